@@ -1,0 +1,234 @@
+// Program holders over the process-wide, per-context program cache.
+#include "kit/Program.h"
+
+#include "kit/Log.h"
+#include "platform/GLContextKey.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+struct ProgramCacheEntry
+{
+    void* context;
+    std::string vertex;
+    std::string fragment;
+    GLuint program;
+    int references;
+};
+
+namespace
+{
+std::mutex& CacheMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::vector<ProgramCacheEntry*>& Cache()
+{
+    static std::vector<ProgramCacheEntry*> entries;
+    return entries;
+}
+
+// Mesa writes "0:12(5): error: ...", others "0(12) : error ...". Returns 0 when no line is found.
+int MessageLine(const std::string& msg)
+{
+    int file = 0, line = 0;
+    if (std::sscanf(msg.c_str(), "%d:%d(", &file, &line) == 2) return line;
+    if (std::sscanf(msg.c_str(), "%d(%d)", &file, &line) == 2) return line;
+    if (std::sscanf(msg.c_str(), "ERROR: %d:%d:", &file, &line) == 2) return line;
+    return 0;
+}
+
+void ReportLog(const char* prefix, const std::string& log, const ShaderSource* src)
+{
+    size_t start = 0;
+    bool any = false;
+    while (start < log.size())
+    {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        std::string msg = log.substr(start, end - start);
+        start = end + 1;
+        while (!msg.empty() && (msg.back() == '\r' || msg.back() == ' ')) msg.pop_back();
+        if (msg.empty()) continue;
+        std::string piece;
+        int pieceLine = 0;
+        std::string out = prefix;
+        int line = MessageLine(msg);
+        if (src && line > 0 && LocateLine(*src, line, piece, pieceLine))
+            out += "[" + piece + " line " + std::to_string(pieceLine) + "] ";
+        out += msg;
+        KitLog(out.c_str());
+        any = true;
+    }
+    if (!any) KitLog((std::string(prefix) + "(no log)").c_str());
+}
+
+GLuint CompileStage(GLenum stage, const ShaderSource& src, const char* prefix)
+{
+    GLuint sh = glCreateShader(stage);
+    if (!sh) return 0;
+    const char* text = src.text.c_str();
+    glShaderSource(sh, 1, &text, nullptr);
+    glCompileShader(sh);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE)
+    {
+        GLint len = 0;
+        glGetShaderiv(sh, GL_INFO_LOG_LENGTH, &len);
+        std::string log(size_t(len > 0 ? len : 1), '\0');
+        glGetShaderInfoLog(sh, GLsizei(log.size()), nullptr, &log[0]);
+        log.resize(std::strlen(log.c_str()));
+        ReportLog(prefix, log, &src);
+        glDeleteShader(sh);
+        return 0;
+    }
+    return sh;
+}
+
+GLuint Build(const ShaderSource& vs, const ShaderSource& fs)
+{
+    GLuint v = CompileStage(GL_VERTEX_SHADER, vs, "Vertex Shader error: ");
+    if (!v) return 0;
+    GLuint f = CompileStage(GL_FRAGMENT_SHADER, fs, "Fragment Shader error: ");
+    if (!f)
+    {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint prog = glCreateProgram();
+    if (prog)
+    {
+        glAttachShader(prog, v);
+        glAttachShader(prog, f);
+        glLinkProgram(prog);
+        glDetachShader(prog, v);
+        glDetachShader(prog, f);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+        if (ok != GL_TRUE)
+        {
+            GLint len = 0;
+            glGetProgramiv(prog, GL_INFO_LOG_LENGTH, &len);
+            std::string log(size_t(len > 0 ? len : 1), '\0');
+            glGetProgramInfoLog(prog, GLsizei(log.size()), nullptr, &log[0]);
+            log.resize(std::strlen(log.c_str()));
+            ReportLog("Fragment Shader error: ", log, nullptr);
+            glDeleteProgram(prog);
+            prog = 0;
+        }
+    }
+    glDeleteShader(v);
+    glDeleteShader(f);
+    return prog;
+}
+} // namespace
+
+GLint Program::Location(const char* name)
+{
+    if (!id || !name) return -1;
+    for (int i = 0; i < slotCount; ++i)
+        if (slots[i].name == name) return slots[i].location;
+    for (int i = 0; i < slotCount; ++i)
+        if (std::strcmp(slots[i].name, name) == 0) return slots[i].location;
+    GLint loc = glGetUniformLocation(id, name);
+    if (slotCount < kCacheSize) slots[slotCount++] = {name, loc};
+    return loc;
+}
+
+bool CompileProgram(Program& p, const ShaderSource& vertex, const ShaderSource& fragment)
+{
+    if (p.id) ReleaseProgram(p);
+    void* ctx = platform::CurrentGLContextKey();
+    {
+        std::lock_guard<std::mutex> lock(CacheMutex());
+        for (ProgramCacheEntry* e : Cache())
+        {
+            if (e->context == ctx && e->vertex == vertex.text && e->fragment == fragment.text)
+            {
+                ++e->references;
+                p.id = e->program;
+                p.entry = e;
+                p.slotCount = 0;
+                return true;
+            }
+        }
+    }
+    GLuint prog = Build(vertex, fragment);
+    if (!prog) return false;
+    auto* e = new ProgramCacheEntry{ctx, vertex.text, fragment.text, prog, 1};
+    {
+        std::lock_guard<std::mutex> lock(CacheMutex());
+        Cache().push_back(e);
+    }
+    p.id = prog;
+    p.entry = e;
+    p.slotCount = 0;
+    return true;
+}
+
+bool CompileProgram(Program& p, const char* vertex, const char* fragment)
+{
+    ShaderSource vs, fs;
+    vs.Append("vertex text", vertex ? vertex : "");
+    fs.Append("fragment text", fragment ? fragment : "");
+    return CompileProgram(p, vs, fs);
+}
+
+void ReleaseProgram(Program& p)
+{
+    ProgramCacheEntry* e = p.entry;
+    p.id = 0;
+    p.entry = nullptr;
+    p.slotCount = 0;
+    if (!e) return;
+    GLuint toDelete = 0;
+    {
+        std::lock_guard<std::mutex> lock(CacheMutex());
+        if (--e->references > 0) return;
+        auto& c = Cache();
+        for (size_t i = 0; i < c.size(); ++i)
+            if (c[i] == e)
+            {
+                c.erase(c.begin() + long(i));
+                break;
+            }
+        toDelete = e->program;
+    }
+    glDeleteProgram(toDelete);
+    delete e;
+}
+
+int LiveCachedPrograms()
+{
+    std::lock_guard<std::mutex> lock(CacheMutex());
+    return int(Cache().size());
+}
+
+void SetUniform1f(Program& p, const char* name, float v)
+{
+    GLint loc = p.Location(name);
+    if (loc >= 0) glUniform1f(loc, v);
+}
+
+void SetUniform2f(Program& p, const char* name, float x, float y)
+{
+    GLint loc = p.Location(name);
+    if (loc >= 0) glUniform2f(loc, x, y);
+}
+
+void SetUniform4f(Program& p, const char* name, float x, float y, float z, float w)
+{
+    GLint loc = p.Location(name);
+    if (loc >= 0) glUniform4f(loc, x, y, z, w);
+}
+
+void SetUniform1i(Program& p, const char* name, int v)
+{
+    GLint loc = p.Location(name);
+    if (loc >= 0) glUniform1i(loc, v);
+}

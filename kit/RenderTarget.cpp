@@ -1,0 +1,61 @@
+// Render target creation and release.
+#include "kit/RenderTarget.h"
+
+bool CreateTarget(RenderTarget& t, int width, int height, GLenum internalFormat)
+{
+    if (t.framebuffer != 0) return false;
+    if (width <= 0 || height <= 0) return false;
+    t.width = width;
+    t.height = height;
+    t.internalFormat = internalFormat;
+    glGenFramebuffers(1, &t.framebuffer);
+    if (!t.framebuffer)
+    {
+        ReleaseTarget(t);
+        return false;
+    }
+    glGenTextures(1, &t.texture);
+    if (!t.texture)
+    {
+        ReleaseTarget(t);
+        return false;
+    }
+    GLint prevTex = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &prevTex);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    GLenum type = internalFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), width, height, 0, GL_RGBA, type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, GLuint(prevTex));
+
+    GLint prevDraw = 0, prevRead = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prevDraw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prevRead);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(prevDraw));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(prevRead));
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+    {
+        ReleaseTarget(t);
+        return false;
+    }
+    return true;
+}
+
+void ReleaseTarget(RenderTarget& t)
+{
+    t.width = 0;
+    t.height = 0;
+    if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
+    if (t.depthBuffer) glDeleteRenderbuffers(1, &t.depthBuffer);
+    if (t.texture) glDeleteTextures(1, &t.texture);
+    t.framebuffer = 0;
+    t.depthBuffer = 0;
+    t.texture = 0;
+}
