@@ -1,0 +1,22 @@
+// Per-instance state of the debris system: state and atlas targets, canvas slot, programs.
+#pragma once
+
+#include "kit/Program.h"
+#include "pipeline/PingPong.h"
+#include "pipeline/SharedTargetCache.h"
+
+#include <cstdint>
+
+struct DebrisState
+{
+    PingPong stage[4]; // 96 x 1 RGBA32F; every pair follows `index` below
+    PingPong atlas;    // 384 x 256 RGBA8; follows `index` too
+    int index = 0;
+    SharedSlot canvas;
+    int width = 0, height = 0; // debris size: the canvas size, 0 until the first success
+    bool failed = false;       // a debris program failed to compile
+    bool tried = false;
+    uint32_t frameCounter = 0;
+    float clock = 0.0f;
+    Program sim, draw, atlasProgram;
+};

@@ -1,0 +1,37 @@
+// Per-instance state of the analysis fields: mask, motion and physics with inertia.
+#pragma once
+
+#include "kit/Program.h"
+#include "pipeline/PingPong.h"
+
+struct MaskFieldState
+{
+    RenderTarget field;   // raw mask, then the vertical blur result
+    RenderTarget scratch; // horizontal blur
+    PingPong history;     // published (smoothed) mask field = history.Current()
+    int warm = 2;
+    Program mask, blur, smooth;
+};
+
+struct MotionFieldState
+{
+    PingPong pair;
+    int warm = 0;
+    Program program;
+};
+
+struct PhysicsFieldState
+{
+    PingPong physics;  // rg body velocity, ba spring displacement
+    PingPong velocity; // rg spring velocity, b mask g, a luma; shares physics.index
+    int warm = 0;
+    RenderTarget inertia;
+    Program physicsProgram, inertiaProgram;
+};
+
+// Field size the field targets were made at; 0 when they must be made again.
+struct FieldSize
+{
+    int width = 0;
+    int height = 0;
+};

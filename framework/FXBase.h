@@ -1,0 +1,92 @@
+// FXBase: the effect framework's base class. Members, capabilities and the lifecycle operations.
+#pragma once
+
+#include "debris/DebrisState.h"
+#include "diagnostics/PerfLog.h"
+#include "fields/FieldState.h"
+#include "kit/Plugin.h"
+#include "pipeline/FrameContext.h"
+#include "pipeline/ServicesState.h"
+#include "pipeline/SharedTargetCache.h"
+#include "pipeline/StabilisationState.h"
+
+#include <string>
+
+class FXBase : public ffglqs::Effect
+{
+public:
+    FXBase();
+    ~FXBase() override;
+
+    // Framework GL set-up after the kit compiled the main program: 0 on success, -1 on failure.
+    FFResult PrepareGL() override;
+    FFResult RenderFrame(const ProcessOpenGLStruct* frame) override;
+    void ReleaseGL() override;
+
+    // Effect hooks, empty here; a derived effect overrides what it needs.
+    virtual void SetEffectUniforms();
+    virtual void AfterEffectDraw();
+    virtual void AfterFields();
+    virtual void BindBrand(GLuint program);
+    virtual void UnbindBrand();
+
+    // Services an effect switches on in its constructor, before SetupEffect.
+    void EnableState(float scale = 1.0f, int iterations = 1);
+    void EnableHistory(int count, float scale = 0.5f, float interval = 0.1f);
+    void EnablePre(float scale = 0.5f, double maxPixels = 1036800.0, int fixedWidth = 0,
+                   int fixedHeight = 0);
+
+    // Ends every effect constructor: registers the common parameters and assembles the texts.
+    void SetupEffect(const std::string& fragmentSource, int make3D, int autoMaterial,
+                     int defaultScope);
+
+    // Current value of a parameter by exact name, or the fallback when absent.
+    float ParamOr(const char* name, float fallback) const;
+
+    // ---- set-up switches
+    int32_t autoMaterial = 0;
+    bool brandKit = false;
+    bool motionFieldOn = false;
+    bool motionReveal = false;
+    bool genericInertia = false;
+    bool stateEnabled = false;
+    float stateScale = 1.0f;
+    int32_t stateIterations = 1;
+    int32_t historyCount = 0;
+    float historyScale = 0.5f;
+    float historyInterval = 0.1f;
+    bool preEnabled = false;
+    float preScale = 0.5f;
+    double preMaxPixels = 1036800.0;
+    int32_t preFixedSize[2] = {0, 0};
+    ShaderSource preSource;
+    ShaderSource stateSource;
+
+    // ---- frame state
+    Program blitProgram;
+    bool blitFailed = false;
+    SharedSlot scaledSlot;
+    int scaledWidth = 0, scaledHeight = 0;
+    FieldSize fieldSize;
+
+    // ---- sections
+    StabilisationState stab;
+    MaskFieldState mask;
+    MotionFieldState motion;
+    PhysicsFieldState physics;
+    EchoRingState echo;
+    PrePassState pre;
+    StatePassState state;
+    DebrisState debris;
+    PerfLogState perf;
+
+#if defined(FX_BENCH_HOOKS)
+    // The render size, scale and path of the last frame, for tests and the bench.
+    struct LastFrame
+    {
+        int rW = 0, rH = 0;
+        float scale = 1.0f;
+        int path = 0; // 0 direct, 1 scaled, 2 debris
+    } lastFrame;
+#endif
+};

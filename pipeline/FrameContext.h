@@ -1,0 +1,47 @@
+// Values derived once at the start of a frame and handed to every section of it.
+#pragma once
+
+#include "kit/GL.h"
+#include "kit/RenderTarget.h"
+
+struct FrameContext
+{
+    // Input picture: the host's first input, replaced by the stabilised picture when that ran.
+    TextureRecord input;
+    float maxU = 1.0f, maxV = 1.0f;
+
+    // Host viewport read at entry; every off-screen pass restores it.
+    GLint hostViewport[4] = {0, 0, 0, 0};
+    int vpW = 0, vpH = 0;
+
+    // Analysis field: 480 x fieldH.
+    int fieldW = 480;
+    int fieldH = 16;
+    float fieldTexelX = 1.0f / 480.0f;
+    float fieldTexelY = 1.0f / 16.0f;
+
+    // Render scale and size.
+    float renderScale = 1.0f;
+    int rW = 16, rH = 16, rHraw = 16;
+    bool inertiaPre = false;
+
+    // Mask options.
+    float maskMode = 0.0f;
+    float lumaKey = 0.12f;
+
+    // Stabilisation section inputs.
+    float edgeSmooth = 0.8f;
+    float amin = 1.0f;
+    bool stabRequest = true;
+    bool historyRequest = false;
+
+    double hostTime = 0.0;
+
+    void RestoreViewport() const
+    {
+        glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
+    }
+};
+
+// The integer nearest to x, halves away from zero.
+int Nearest(double x);

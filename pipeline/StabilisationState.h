@@ -1,0 +1,19 @@
+// Per-instance state of input stabilisation and motion history.
+#pragma once
+
+#include "kit/Program.h"
+#include "pipeline/PingPong.h"
+
+struct StabilisationState
+{
+    bool active = false;        // stabilisation requested in the previous frame
+    bool historyActive = false; // motion history requested in the previous frame
+    PingPong stab;
+    int width = 0, height = 0; // stabilisation size
+    int stabWarm = 2;
+    PingPong history;
+    int historyWarm = 2;
+    Program stabProgram;
+    Program historyProgram;
+    bool historyProgramFailed = false;
+};
