@@ -1,0 +1,33 @@
+#version 410 core
+// Mask field: coverage and premultiplied luma from 2x2 taps of the input.
+uniform sampler2D inputTexture;
+uniform vec2 maxUV;
+uniform vec2 fieldTexel;
+uniform float maskMode;
+uniform float lumaKey;
+in vec2 uv;
+out vec4 fragColor;
+void main()
+{
+	const vec2 taps[4] = vec2[4]( vec2( -0.25, -0.25 ), vec2( 0.25, -0.25 ), vec2( -0.25, 0.25 ),
+	                              vec2( 0.25, 0.25 ) );
+	int mode = int( maskMode + 0.5 );
+	float m  = 0.0;
+	float l  = 0.0;
+	for( int k = 0; k < 4; ++k )
+	{
+		vec4 c  = texture( inputTexture, clamp( uv + taps[ k ] * fieldTexel, 0.0, 1.0 ) * maxUV );
+		vec3 s  = c.a > 1e-4 ? c.rgb / c.a : vec3( 0.0 );
+		float y = dot( s, vec3( 0.299, 0.587, 0.114 ) );
+		float mm;
+		if( mode == 0 )
+			mm = c.a;
+		else if( mode == 1 )
+			mm = smoothstep( lumaKey - 0.04, lumaKey + 0.04, y ) * step( 1e-4, c.a );
+		else
+			mm = 1.0;
+		m += mm;
+		l += y * c.a;
+	}
+	fragColor = vec4( m * 0.25, 0.0, 0.0, l * 0.25 );
+}
