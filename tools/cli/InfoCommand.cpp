@@ -1,0 +1,103 @@
+// ffgl-host info PLUGIN: identity, capabilities and the parameter table.
+#include "tools/cli/Commands.h"
+#include "tools/host/PluginLibrary.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+
+namespace ffglhost
+{
+namespace cli
+{
+namespace
+{
+
+struct InfoArgs
+{
+    std::string plugin;
+};
+InfoArgs gArgs;
+
+std::string Num(float v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", double(v));
+    return buf;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+int RunInfo()
+{
+    PluginLibrary lib;
+    if (!lib.Load(gArgs.plugin))
+        return Fail(lib.Error());
+    const PluginIdentity id = lib.Identity();
+    const uint32_t init = lib.Initialise();
+    std::printf("plugin        %s\n", gArgs.plugin.c_str());
+    std::printf("id            %s\n", Quoted(id.id).c_str());
+    std::printf("name          %s\n", Quoted(id.name).c_str());
+    std::printf("API version   %u.%u\n", id.apiMajor, id.apiMinor);
+    std::printf("type          %u (%s)\n", id.type, abi::PluginTypeName(id.type));
+    if (id.hasExtended)
+    {
+        std::printf("version       %u.%u\n", id.pluginMajor, id.pluginMinor);
+        std::printf("description   %s\n", Quoted(id.description).c_str());
+        std::printf("about         %s\n", Quoted(id.about).c_str());
+        std::printf("extended data %u bytes\n", id.extendedDataSize);
+    }
+    else
+    {
+        std::printf("extended info (none: code 13 failed)\n");
+    }
+    std::printf("initialise    %s\n", init == abi::kSuccess ? "ok" : "FAILED (code 34)");
+    std::printf("capabilities  set time %s, min inputs %u, max inputs %u, top-left textures %s\n",
+                lib.GetPluginCaps(abi::kCapSetTime) == abi::kTrue ? "yes" : "no",
+                lib.GetPluginCaps(abi::kCapMinInputs), lib.GetPluginCaps(abi::kCapMaxInputs),
+                lib.GetPluginCaps(abi::kCapTopLeftTextureOrientation) == abi::kTrue ? "yes" : "no");
+
+    const std::vector<ParamDesc> params = lib.DescribeAll();
+    std::printf("parameters    %zu\n\n", params.size());
+    std::printf("%3s  %-16s %-9s %9s  %-17s %-18s %s\n", "#", "name", "type", "default", "range",
+                "display name", "options");
+    for (const ParamDesc& p : params)
+    {
+        std::string range = p.hasRange ? Num(p.min) + " .. " + Num(p.max) : "-";
+        std::string options;
+        for (size_t e = 0; e < p.options.size(); ++e)
+        {
+            options += (e ? ", " : "") + std::to_string(e) + " " + Quoted(p.options[e]);
+            if (p.optionValues[e] != float(e))
+                options += "=" + Num(p.optionValues[e]);
+        }
+        if (p.type == abi::kTypeOption)
+            range = "-";
+        std::string def = Num(p.defaultValue);
+        if (p.type == abi::kTypeOption)
+        {
+            for (size_t e = 0; e < p.optionValues.size(); ++e)
+                if (p.optionValues[e] == p.defaultValue)
+                    def = Num(p.defaultValue) + " " + Quoted(p.options[e]);
+        }
+        std::printf("%3u  %-16s %-9s %9s  %-17s %-18s %s\n", p.index, p.name.c_str(),
+                    abi::ParamTypeName(p.type), def.c_str(), range.c_str(),
+                    p.displayName.empty() ? "-" : p.displayName.c_str(),
+                    options.empty() ? "" : options.c_str());
+    }
+    if (init == abi::kSuccess)
+        lib.Deinitialise();
+    return init == abi::kSuccess ? 0 : 1;
+}
+
+Registrar reg("info", [](CLI::App& app, Command& c) {
+    CLI::App* sub = app.add_subcommand("info", "Show a plugin's identity, capabilities and parameters");
+    sub->add_option("plugin", gArgs.plugin, "Path of the plugin library (.so)")->required();
+    c.sub = sub;
+    c.run = [] { return RunInfo(); };
+});
+
+} // namespace
+} // namespace cli
+} // namespace ffglhost

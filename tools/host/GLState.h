@@ -1,0 +1,53 @@
+// Snapshot and diff of the host GL state a plugin must give back unchanged (ffgl-abi.md, "What
+// hosts rely on"), plus the blend/depth/scissor state it must never touch.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ffglhost
+{
+
+struct GLStateSnapshot
+{
+    static constexpr int kUnits = 16;
+
+    int drawFramebuffer = 0;
+    int readFramebuffer = 0;
+    int viewport[4] = {0, 0, 0, 0};
+    int program = 0;
+    int activeTexture = 0; // GL_TEXTURE0 + unit
+    int texture2D[kUnits] = {};
+    int vertexArray = 0;
+    int arrayBuffer = 0;
+    int elementArrayBuffer = 0; // of the bound vertex array
+    bool blend = false;
+    int blendSrcRgb = 0, blendDstRgb = 0, blendSrcAlpha = 0, blendDstAlpha = 0;
+    int blendEquationRgb = 0, blendEquationAlpha = 0;
+    float blendColor[4] = {0, 0, 0, 0};
+    bool depthTest = false;
+    bool scissorTest = false;
+    int scissorBox[4] = {0, 0, 0, 0};
+
+    // Reads the current context. Leaves the active texture unit as it found it (it walks the units
+    // and comes back). Errors pending before the snapshot are not drained here.
+    static GLStateSnapshot Capture();
+
+    // Puts this state back (bindings, viewport, enables, funcs). Used by TestHost to recover after
+    // a violation so one bad call is not reported again by every later call.
+    void Apply() const;
+};
+
+// Every field that differs, one per line ("program: 7 -> 0"); empty when equal.
+std::string DiffGLState(const GLStateSnapshot& before, const GLStateSnapshot& after);
+
+// One-line dump of a snapshot, for messages.
+std::string DescribeGLState(const GLStateSnapshot& s);
+
+// Drains glGetError; returns the error codes in order (empty when there were none). Stops after
+// 32 codes so a lost context cannot loop forever.
+std::vector<unsigned> DrainGLErrors();
+std::string GLErrorName(unsigned code);
+
+} // namespace ffglhost
