@@ -4,7 +4,10 @@
 bool CreateTarget(RenderTarget& t, int width, int height, GLenum internalFormat)
 {
     if (t.framebuffer != 0) return false;
-    if (width <= 0 || height <= 0) return false;
+    // Sizes the driver cannot make fail here, without raising a GL error.
+    static GLint maxSize = 0;
+    if (maxSize <= 0) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (width <= 0 || height <= 0 || width > maxSize || height > maxSize) return false;
     t.width = width;
     t.height = height;
     t.internalFormat = internalFormat;

@@ -1,0 +1,146 @@
+// FXBase construction, set-up, GL preparation and release.
+#include "framework/FXBase.h"
+
+#include "debris/Debris.h"
+#include "fields/FieldPasses.h"
+#include "framework/CommonParams.h"
+#include "framework/ShaderAssembly.h"
+#include "pipeline/Services.h"
+#include "pipeline/Stabilisation.h"
+
+#include <algorithm>
+
+extern const char kQuadVS[];
+extern const char kMaskFS[];
+extern const char kBlurFS[];
+extern const char kMaskSmoothFS[];
+extern const char kMotionFS[];
+extern const char kPhysicsFS[];
+extern const char kInertiaFS[];
+extern const char kStabFS[];
+extern const char kEchoCopyFS[];
+
+FXBase::FXBase()
+{
+    SetMinInputs(1);
+    SetMaxInputs(1);
+}
+
+FXBase::~FXBase() = default;
+
+void FXBase::SetEffectUniforms()
+{
+}
+
+void FXBase::AfterEffectDraw()
+{
+}
+
+void FXBase::AfterFields()
+{
+}
+
+void FXBase::BindBrand(GLuint)
+{
+}
+
+void FXBase::UnbindBrand()
+{
+}
+
+void FXBase::EnableState(float scale, int iterations)
+{
+    stateEnabled = true;
+    stateScale = scale;
+    stateIterations = iterations;
+}
+
+void FXBase::EnableHistory(int count, float scale, float interval)
+{
+    historyCount = std::clamp(count, 0, 4);
+    historyScale = scale;
+    historyInterval = interval;
+}
+
+void FXBase::EnablePre(float scale, double maxPixels, int fixedWidth, int fixedHeight)
+{
+    preEnabled = true;
+    preScale = scale;
+    preMaxPixels = maxPixels;
+    preFixedSize[0] = fixedWidth;
+    preFixedSize[1] = fixedHeight;
+}
+
+void FXBase::SetupEffect(const std::string& fragmentSource, int make3D, int autoMat,
+                         int defaultScope)
+{
+    autoMaterial = std::clamp(autoMat, 0, 9);
+    RegisterCommonParams(*this, make3D != 0, defaultScope, fragmentSource);
+
+    AssemblyInputs in;
+    in.effectSource = fragmentSource;
+    in.genericInertia = genericInertia;
+    in.make3D = make3D != 0;
+    in.motionReveal = motionReveal;
+    in.brandKit = brandKit;
+    in.preEnabled = preEnabled;
+    in.stateEnabled = stateEnabled;
+    AssembledShaders texts = AssembleShaders(in);
+    SetFragmentText(texts.main);
+    if (preEnabled) preSource = texts.pre;
+    if (stateEnabled) stateSource = texts.state;
+}
+
+float FXBase::ParamOr(const char* name, float fallback) const
+{
+    const ffglqs::Param* p = FindParam(name);
+    return p ? p->value : fallback;
+}
+
+FFResult FXBase::PrepareGL()
+{
+    ShaderSource kitVertex;
+    kitVertex.Append("kit vertex text", VertexText());
+
+    // Order matters: the first failure stops the set-up.
+    if (!CompileProgram(mask.mask, kQuadVS, kMaskFS)) return FF_FAIL;
+    if (!CompileProgram(mask.blur, kQuadVS, kBlurFS)) return FF_FAIL;
+    if (motionFieldOn && !CompileProgram(motion.program, kQuadVS, kMotionFS)) return FF_FAIL;
+    if (stateEnabled && !CompileProgram(state.program, kitVertex, BuildFragmentSource(stateSource)))
+        return FF_FAIL;
+    if (preEnabled && !CompileProgram(pre.program, kitVertex, BuildFragmentSource(preSource)))
+        return FF_FAIL;
+    if (historyCount > 0 && !CompileProgram(echo.copyProgram, kQuadVS, kEchoCopyFS)) return FF_FAIL;
+    if (!CompileProgram(physics.physicsProgram, kQuadVS, kPhysicsFS)) return FF_FAIL;
+    if (!CompileProgram(stab.stabProgram, kQuadVS, kStabFS)) return FF_FAIL;
+    if (!CompileProgram(mask.smooth, kQuadVS, kMaskSmoothFS)) return FF_FAIL;
+    if (genericInertia && !CompileProgram(physics.inertiaProgram, kQuadVS, kInertiaFS))
+        return FF_FAIL;
+    return FF_SUCCESS;
+}
+
+void FXBase::ReleaseGL()
+{
+    ReleaseProgram(mask.mask);
+    ReleaseProgram(mask.blur);
+    ReleaseProgram(mask.smooth);
+    ReleaseProgram(motion.program);
+    ReleaseProgram(physics.physicsProgram);
+    ReleaseProgram(physics.inertiaProgram);
+    ReleaseProgram(stab.stabProgram);
+    ReleaseProgram(stab.historyProgram);
+    ReleaseProgram(echo.copyProgram);
+    ReleaseProgram(pre.program);
+    ReleaseProgram(state.program);
+    ReleaseProgram(blitProgram);
+
+    ReleaseFieldTargets(*this);
+    ReleaseStabilisation(*this);
+    ReleaseServices(*this);
+    ReleaseDebris(*this);
+    ReleaseSharedTarget(scaledSlot);
+    PerfReleaseGL(perf);
+
+    scaledWidth = scaledHeight = 0;
+    blitFailed = false;
+}

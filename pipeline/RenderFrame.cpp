@@ -1,0 +1,221 @@
+// RenderFrame: the frame skeleton. Reads, render scale, the sections in order, the main pass,
+// the blit and the debris pass.
+#include "framework/FXBase.h"
+
+#include "debris/Debris.h"
+#include "diagnostics/PassTimers.h"
+#include "diagnostics/PerfLog.h"
+#include "fields/FieldPasses.h"
+#include "kit/Scopes.h"
+#include "pipeline/ClearTarget.h"
+#include "pipeline/RenderScale.h"
+#include "pipeline/Services.h"
+#include "pipeline/Stabilisation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+extern const char kQuadVS[];
+extern const char kBlitFS[];
+
+namespace
+{
+enum class Path
+{
+    Direct,
+    Scaled,
+    Debris
+};
+
+// Fills the per-frame values; false when there is no usable input.
+bool ReadFrame(FXBase& fx, const ProcessOpenGLStruct* frame, FrameContext& fc)
+{
+    if (!frame || frame->numInputTextures == 0 || !frame->inputTextures ||
+        !frame->inputTextures[0])
+        return false;
+    fc.input = TextureRecord::Of(*frame->inputTextures[0]);
+    fc.maxU = fc.input.MaxU();
+    fc.maxV = fc.input.MaxV();
+    const FFGLViewportStruct& kv = fx.Viewport();
+    fc.fieldH = FieldHeight(int(std::min<FFUInt32>(kv.width, 1u << 30)),
+                            int(std::min<FFUInt32>(kv.height, 1u << 30)));
+    fc.fieldTexelX = 1.0f / 480.0f;
+    fc.fieldTexelY = 1.0f / float(fc.fieldH);
+    fc.hostTime = fx.clock.hostTime;
+    return true;
+}
+} // namespace
+
+FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
+{
+    FrameContext fc;
+    if (!ReadFrame(*this, frame, fc)) return FF_FAIL;
+    if (!AllocateFieldTargets(*this, fc)) return FF_FAIL;
+
+    // Mask options.
+    fc.maskMode = ParamOr("Mask_Source", 0.0f);
+    const ffglqs::Param* scope = FindParam("Scope");
+    if (scope && scope->value < 0.5f) fc.maskMode = 2.0f;
+    fc.lumaKey = ParamOr("Luma_Key", 0.12f);
+
+    // Host viewport, render scale and size.
+    glGetIntegerv(GL_VIEWPORT, fc.hostViewport);
+    fc.vpW = fc.hostViewport[2];
+    fc.vpH = fc.hostViewport[3];
+    PerfFrameCheck(perf);
+    fc.renderScale = ChooseRenderScale(FindParam("Render_Scale"), fc.vpW, fc.vpH);
+    fc.rW = std::max(16, Nearest(double(fc.vpW) * fc.renderScale));
+    fc.rH = std::max(16, Nearest(double(fc.vpH) * fc.renderScale));
+    fc.rHraw = Nearest(double(fc.vpH) * fc.renderScale);
+    fc.inertiaPre = genericInertia && double(fc.rW) * double(fc.rH) > 4000000.0;
+
+    GLint activeUnit = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+
+    // "stab"
+    BeginPassTimer(kPassStab);
+    fc.edgeSmooth = ParamOr("Edge_Smooth", 0.8f);
+    fc.amin = float(1.0 - std::pow(double(0.9f * fc.edgeSmooth), double(60.0f * clock.frameStep)));
+    if (motionReveal)
+        fc.historyRequest =
+            ParamOr("Motion_Mode", 0.0f) > 0.5f && ParamOr("Motion", 1.0f) > 0.001f;
+    fc.stabRequest = !scope || scope->value >= 0.5f;
+    RunStabilisation(*this, fc);
+
+    // "fields"
+    BeginPassTimer(kPassFields);
+    RunFieldPasses(*this, fc);
+    AfterFields();
+
+    BeginPassTimer(kPassHist);
+    if (historyCount > 0) RunEchoCapture(*this, fc);
+    BeginPassTimer(kPassPre);
+    if (preEnabled) RunPrePass(*this, fc);
+    BeginPassTimer(kPassState);
+    if (stateEnabled) RunStatePass(*this, fc);
+
+    // "main": choose the target.
+    BeginPassTimer(kPassMain);
+    const float debrisAmount = ParamOr("Debris", 0.0f);
+    const int material = Nearest(ParamOr("Material", 0.0f));
+    Path path = Path::Direct;
+    int targetW = fc.vpW, targetH = fc.vpH;
+    RenderTarget* offscreen = nullptr;
+    if (material != 0 && debrisAmount > 0.001f && PrepareDebris(*this, fc.rW, fc.rH))
+    {
+        path = Path::Debris;
+        offscreen = debris.canvas.Target();
+        targetW = debris.width;
+        targetH = debris.height;
+    }
+    else if (fc.renderScale < 0.999f)
+    {
+        if (!blitProgram.Ready() && !blitFailed && !CompileProgram(blitProgram, kQuadVS, kBlitFS))
+            blitFailed = true;
+        if (blitProgram.Ready() && AcquireSharedTarget(scaledSlot, fc.rW, fc.rH))
+        {
+            path = Path::Scaled;
+            scaledWidth = fc.rW;
+            scaledHeight = fc.rH;
+            offscreen = scaledSlot.Target();
+            targetW = fc.rW;
+            targetH = fc.rH;
+        }
+        else
+        {
+            scaledWidth = scaledHeight = 0;
+        }
+    }
+
+#if defined(FX_BENCH_HOOKS)
+    lastFrame.rW = path == Path::Direct ? fc.vpW : targetW;
+    lastFrame.rH = path == Path::Direct ? fc.vpH : targetH;
+    lastFrame.scale = fc.renderScale;
+    lastFrame.path = int(path);
+#endif
+
+    {
+        std::optional<FramebufferScope> bound;
+        if (offscreen)
+        {
+            bound.emplace(offscreen->framebuffer);
+            glViewport(0, 0, targetW, targetH);
+            ClearBoundTarget();
+        }
+
+        glUseProgram(mainProgram.id);
+        BindTextureUnit(0, fc.input.texture);
+        SetUniform1i(mainProgram, "inputTexture", 0);
+        SetUniform2f(mainProgram, "maxUV", fc.maxU, fc.maxV);
+        SetUniform2f(mainProgram, "fieldTexel", fc.fieldTexelX, fc.fieldTexelY);
+        if (offscreen) SetUniform2f(mainProgram, "resolution", float(targetW), float(targetH));
+        BindTextureUnit(1, CurrentMaskField(*this));
+        SetUniform1i(mainProgram, "maskField", 1);
+        SetUniform1f(mainProgram, "beatClock", AdvanceBeat(clock));
+        if (motionFieldOn)
+        {
+            BindTextureUnit(3, CurrentMotionField(*this));
+            SetUniform1i(mainProgram, "motionField", 3);
+        }
+        BindTextureUnit(5, CurrentPhysicsField(*this));
+        SetUniform1i(mainProgram, "physField", 5);
+        if (genericInertia)
+        {
+            if (fc.inertiaPre)
+            {
+                BindTextureUnit(15, InertiaFieldTexture(*this));
+                SetUniform1i(mainProgram, "inertiaField", 15);
+                SetUniform1f(mainProgram, "fxInertiaPre", 1.0f);
+            }
+            else
+            {
+                SetUniform1f(mainProgram, "fxInertiaPre", 0.0f);
+            }
+        }
+        const GLuint reveal = motionReveal ? CurrentRevealField(*this) : 0;
+        if (reveal)
+        {
+            BindTextureUnit(6, reveal);
+            SetUniform1i(mainProgram, "revealField", 6);
+        }
+        BindServicesForMain(*this, fc);
+        if (brandKit) BindBrand(mainProgram.id);
+
+        SetEffectUniforms();
+        DrawQuad(quad);
+        AfterEffectDraw();
+        if (brandKit) UnbindBrand();
+
+        UnbindServicesForMain(*this);
+        BindTextureUnit(5, 0);
+        BindTextureUnit(6, 0);
+        if (fc.inertiaPre) BindTextureUnit(15, 0);
+        if (motionFieldOn) BindTextureUnit(3, 0);
+        BindTextureUnit(1, 0);
+        BindTextureUnit(0, 0);
+        glUseProgram(0);
+    }
+    fc.RestoreViewport();
+
+    // "blit": the scaled target back into the host framebuffer, bilinear.
+    BeginPassTimer(kPassBlit);
+    if (path == Path::Scaled)
+    {
+        glUseProgram(blitProgram.id);
+        BindTextureUnit(0, scaledSlot.Target()->texture);
+        SetUniform1i(blitProgram, "src", 0);
+        DrawQuad(quad);
+        BindTextureUnit(0, 0);
+        glUseProgram(0);
+    }
+
+    // "debris": simulation, atlas and the pieces over the canvas into the host framebuffer.
+    BeginPassTimer(kPassDebris);
+    if (path == Path::Debris) RunDebrisFrame(*this, fc);
+
+    glActiveTexture(GLenum(activeUnit));
+    CollectPassTimers();
+    PerfFrameRecord(perf, fc.vpW, fc.vpH, fc.renderScale);
+    return FF_SUCCESS;
+}

@@ -1,0 +1,42 @@
+// Render scale choice and derived sizes.
+#include "pipeline/RenderScale.h"
+
+#include "kit/Params.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+int Nearest(double x)
+{
+    if (std::isnan(x)) return 0;
+    double r = std::round(x); // halves away from zero
+    if (r >= double(INT_MAX)) return INT_MAX;
+    if (r <= double(INT_MIN)) return INT_MIN;
+    return int(r);
+}
+
+float ChooseRenderScale(const ffglqs::Param* renderScale, int vpW, int vpH)
+{
+    if (renderScale)
+    {
+        switch (Nearest(renderScale->value))
+        {
+        case 1: return 1.0f;
+        case 2: return 0.75f;
+        case 3: return 0.5f;
+        default: break;
+        }
+    }
+    double p = double(vpW) * double(vpH);
+    if (p <= 1.0) return 1.0f;
+    double s = std::sqrt(8294400.0 / p);
+    return s < 0.92 ? float(s) : 1.0f;
+}
+
+int FieldHeight(int viewportW, int viewportH)
+{
+    double w = std::max(1, viewportW);
+    double h = std::max(1, viewportH);
+    return std::max(16, Nearest(480.0 * h / w));
+}

@@ -1,0 +1,17 @@
+// Render scale choice and the sizes derived from it.
+#pragma once
+
+namespace ffglqs
+{
+class Param;
+}
+
+// Integer nearest to x, halves away from zero; 0 for NaN, saturated at the int range.
+int Nearest(double x);
+
+// "Render_Scale": "Full" 1.0, "75%" 0.75, "50%" 0.5; "Auto" (or anything else, or no parameter)
+// renders viewports above 3840 x 2160 pixels (with 8% slack) at that pixel count.
+float ChooseRenderScale(const ffglqs::Param* renderScale, int vpW, int vpH);
+
+// Field height for a declared viewport: max(16, nearest(480 * h / w)), sides taken as at least 1.
+int FieldHeight(int viewportW, int viewportH);
