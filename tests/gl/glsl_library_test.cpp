@@ -342,6 +342,7 @@ TEST_F(GlslLibrary, GlimmarkPixels)
         Vec4 input; // premultiplied
         Params params;
         Vec4 want;
+        bool validOnly = false; // instead: premultiplied-valid (0 <= rgb <= a <= 1) everywhere
     };
     const Case cases[] = {
         {"white: bright tone plus highlight", {{1, 1, 1, 1}}, {}, {{0.6f, 1.0f, 1.0f, 1.0f}}},
@@ -358,6 +359,11 @@ TEST_F(GlslLibrary, GlimmarkPixels)
          {{0.1f, 0.2f, 0.3f, 0.5f}},
          {{"Motion_Mode", 1.0f}},
          {{0.1f, 0.2f, 0.3f, 0.5f}}},
+        {"studio 3D lift on a saturated colour stays premultiplied",
+         {{0, 0, 1, 1}},
+         {{"Studio_3D", 1.0f}, {"Mix", 0.0f}},
+         {},
+         true},
     };
     const GLuint input = ConstantTexture({{0, 0, 0, 0}});
     glActiveTexture(GL_TEXTURE0 + kTransparentUnit + 1);
@@ -371,7 +377,23 @@ TEST_F(GlslLibrary, GlimmarkPixels)
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_RGBA, GL_FLOAT, px.data());
         Params params = kGlimmarkDefaults;
         params.insert(params.end(), c.params.begin(), c.params.end());
-        ExpectAll(Render(prog, params, kSize, kSize, kTransparentUnit + 1), c.want, 1e-5f);
+        const std::vector<float> out = Render(prog, params, kSize, kSize, kTransparentUnit + 1);
+        if (!c.validOnly)
+        {
+            ExpectAll(out, c.want, 1e-5f);
+            continue;
+        }
+        for (size_t i = 0; i < out.size(); i += 4)
+        {
+            const float a = out[i + 3];
+            bool ok = a >= 0.0f && a <= 1.0f;
+            for (int k = 0; k < 3; ++k)
+                ok = ok && out[i + k] >= 0.0f && out[i + k] <= a;
+            if (ok) continue;
+            ADD_FAILURE() << "texel " << i / 4 << ": (" << out[i] << ", " << out[i + 1] << ", "
+                          << out[i + 2] << ", " << a << ") is not premultiplied-valid";
+            break;
+        }
     }
     glActiveTexture(GL_TEXTURE0 + kTransparentUnit + 1);
     glBindTexture(GL_TEXTURE_2D, 0);
