@@ -102,7 +102,8 @@ std::string FromUserDirsFile(const std::string& file, const std::string& home)
 std::string Lookup()
 {
     std::string v;
-    if (EnvValue("XDG_DOCUMENTS_DIR", v) && !v.empty()) return TrimSlashes(v);
+    // Relative values are ignored, as XDG asks: they would follow the host's working directory.
+    if (EnvValue("XDG_DOCUMENTS_DIR", v) && !v.empty() && v[0] == '/') return TrimSlashes(v);
     std::string home;
     EnvValue("HOME", home);
     std::string config;

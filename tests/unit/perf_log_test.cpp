@@ -413,6 +413,7 @@ TEST_F(PerfLogTest, DocumentsFolderLookup)
         std::string want;
     } cases[] = {
         {"/x/docs//", nullptr, home.c_str(), "/x/docs"},
+        {"relative/docs", nullptr, home.c_str(), home + "/Dokumente"},
         {nullptr, nullptr, home.c_str(), home + "/Dokumente"},
         {nullptr, cfg.c_str(), home.c_str(), "/abs/docs"},
         {nullptr, none.c_str(), home.c_str(), home + "/Documents"},
