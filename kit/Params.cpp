@@ -23,7 +23,7 @@ bool ParamOption::SetValue(float v)
 {
     if (!std::isfinite(v)) return false;
     double whole = std::trunc(double(v));
-    value = (whole >= 0.0 && whole < double(options.size())) ? v : 0.0f;
+    value = (v >= 0.0f && whole < double(options.size())) ? v : 0.0f;
     return true;
 }
 
