@@ -9,14 +9,22 @@
 
 struct DebrisState
 {
-    PingPong stage[4]; // 96 x 1 RGBA32F; every pair follows `index` below
+    PingPong stage[4]; // 96 x 1 RGBA32F; every pair follows `index` below, not its own
     PingPong atlas;    // 384 x 256 RGBA8; follows `index` too
     int index = 0;
     SharedSlot canvas;
     int width = 0, height = 0; // debris size: the canvas size, 0 until the first success
     bool failed = false;       // a debris program failed to compile
-    bool tried = false;
     uint32_t frameCounter = 0;
     float clock = 0.0f;
     Program sim, draw, atlasProgram;
+
+    // Latest content (read side) and the side the next simulation writes.
+    RenderTarget& Stage(int s) { return stage[s].target[index]; }
+    RenderTarget& NextStage(int s) { return stage[s].target[index ^ 1]; }
+    RenderTarget& Atlas() { return atlas.target[index]; }
+    RenderTarget& NextAtlas() { return atlas.target[index ^ 1]; }
 };
+
+constexpr int kDebrisPieces = 96;
+constexpr int kAtlasWidth = 384, kAtlasHeight = 256; // 12 x 8 tiles of 32 x 32

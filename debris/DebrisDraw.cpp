@@ -1,0 +1,31 @@
+// Debris drawing pass: the lit pieces composited with the canvas into the bound framebuffer.
+#include "debris/DebrisPasses.h"
+#include "debris/DebrisState.h"
+#include "debris/MaterialTable.h"
+
+#include "kit/Quad.h"
+#include "kit/Scopes.h"
+
+void DrawDebris(DebrisState& d, const Quad& quad, const DebrisDrawInputs& in)
+{
+    if (!in.material || !d.draw.Ready()) return;
+    Program& p = d.draw;
+    ProgramScope used(p.id);
+    ScopedTextureBinding t0(0, in.canvas);
+    ScopedTextureBinding t1(1, d.Atlas().texture);
+    ScopedTextureBinding t2(2, d.Stage(0).texture);
+    ScopedTextureBinding t3(3, d.Stage(1).texture);
+    ScopedTextureBinding t4(4, d.Stage(2).texture);
+    ScopedTextureBinding t5(5, d.Stage(3).texture);
+    SetUniform1i(p, "fxTex", 0);
+    SetUniform1i(p, "atlasTex", 1);
+    SetUniform1i(p, "s0Tex", 2);
+    SetUniform1i(p, "s1Tex", 3);
+    SetUniform1i(p, "s2Tex", 4);
+    SetUniform1i(p, "s3Tex", 5);
+    SetUniform1f(p, "lastDt", in.lastDt);
+    SetUniform1f(p, "aspect", in.aspect);
+    SetUniform1f(p, "ptime", in.ptime);
+    SendDrawMaterial(p, *in.material);
+    DrawQuad(quad);
+}

@@ -1,0 +1,103 @@
+// PrepareDebris and ReleaseDebris: programs, the canvas slot and the ten state and atlas targets.
+#include "debris/DebrisSetup.h"
+
+#include "debris/Debris.h"
+#include "framework/FXBase.h"
+#include "kit/Scopes.h"
+#include "pipeline/ClearTarget.h"
+
+extern const char kQuadVS[];
+extern const char kDebrisSimFS[];
+extern const char kDebrisDrawFS[];
+extern const char kAtlasFS[];
+
+namespace
+{
+bool AllTargetsExist(const DebrisState& d)
+{
+    for (const PingPong& p : d.stage)
+        if (!p.BothExist()) return false;
+    return d.atlas.BothExist();
+}
+
+void ReleaseTargets(DebrisState& d)
+{
+    for (PingPong& p : d.stage)
+        p.Release();
+    d.atlas.Release();
+}
+
+void Clear(const RenderTarget& t)
+{
+    FramebufferScope bound(t.framebuffer);
+    glViewport(0, 0, t.width, t.height);
+    ClearBoundTarget();
+}
+} // namespace
+
+bool CompileDebrisPrograms(DebrisState& d)
+{
+    if (d.sim.Ready() && d.draw.Ready() && d.atlasProgram.Ready()) return true;
+    if (d.failed) return false;
+    if (CompileProgram(d.sim, kQuadVS, kDebrisSimFS) &&
+        CompileProgram(d.draw, kQuadVS, kDebrisDrawFS) &&
+        CompileProgram(d.atlasProgram, kQuadVS, kAtlasFS))
+        return true;
+    ReleaseProgram(d.sim);
+    ReleaseProgram(d.draw);
+    ReleaseProgram(d.atlasProgram);
+    d.failed = true;
+    return false;
+}
+
+bool EnsureDebrisTargets(DebrisState& d)
+{
+    if (AllTargetsExist(d)) return true;
+    ReleaseTargets(d);
+    for (int k = 0; k < 2; ++k)
+    {
+        for (PingPong& p : d.stage)
+            if (!CreateTarget(p.target[k], kDebrisPieces, 1, GL_RGBA32F)) return false;
+        if (!CreateTarget(d.atlas.target[k], kAtlasWidth, kAtlasHeight, GL_RGBA8)) return false;
+    }
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    for (int k = 0; k < 2; ++k)
+    {
+        for (const PingPong& p : d.stage)
+            Clear(p.target[k]);
+        Clear(d.atlas.target[k]);
+    }
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    return true;
+}
+
+void ReleaseDebrisResources(DebrisState& d)
+{
+    ReleaseProgram(d.sim);
+    ReleaseProgram(d.draw);
+    ReleaseProgram(d.atlasProgram);
+    ReleaseTargets(d);
+}
+
+bool PrepareDebris(FXBase& fx, int rW, int rH)
+{
+    DebrisState& d = fx.debris;
+    if (rW <= 0 || rH <= 0) return false;
+    if (!CompileDebrisPrograms(d)) return false;
+    if (!AcquireSharedTarget(d.canvas, rW, rH)) return false;
+    if (rW == d.width && rH == d.height && AllTargetsExist(d)) return true;
+    if (!EnsureDebrisTargets(d)) return false;
+    d.width = rW;
+    d.height = rH;
+    return true;
+}
+
+void ReleaseDebris(FXBase& fx)
+{
+    DebrisState& d = fx.debris;
+    ReleaseDebrisResources(d);
+    ReleaseSharedTarget(d.canvas);
+    d.width = d.height = 0;
+    d.failed = false;
+}
