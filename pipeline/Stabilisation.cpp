@@ -1,0 +1,151 @@
+// The "stab" section: activation, sizing, the stabilisation pass and the motion-history pass.
+#include "pipeline/Stabilisation.h"
+
+#include "fields/FieldPass.h"
+#include "fields/FieldStages.h"
+#include "framework/FXBase.h"
+#include "pipeline/ClearTarget.h"
+
+#include <algorithm>
+#include <climits>
+
+extern const char kQuadVS[];
+extern const char kHistFS[];
+
+namespace
+{
+// Activation from the requests; false when the section does nothing this frame.
+bool Decide(StabilisationState& s, const FrameContext& fc)
+{
+    const bool smooth = fc.stabRequest && fc.edgeSmooth > 0.001f;
+    if (!smooth && !fc.historyRequest)
+    {
+        s.active = s.historyActive = false;
+        return false;
+    }
+    if (!s.active) s.stabWarm = s.historyWarm = 2;
+    if (!fc.historyRequest)
+    {
+        s.active = true;
+        s.historyActive = false;
+        return true;
+    }
+    if (!s.historyActive) s.historyWarm = 2;
+    s.active = s.historyActive = true;
+    return true;
+}
+
+int Side(FFUInt32 hardware, int renderSide, bool scaled)
+{
+    int side = int(std::min<FFUInt32>(std::max<FFUInt32>(hardware, 1u), INT_MAX));
+    return scaled ? std::min(side, renderSide) : side;
+}
+
+// Made targets start transparent so no undefined texel reaches the picture or the trail.
+bool MakePair(PingPong& pair, int w, int h)
+{
+    pair.Release();
+    if (!CreateTarget(pair.target[0], w, h, GL_RGBA8) ||
+        !CreateTarget(pair.target[1], w, h, GL_RGBA8))
+    {
+        pair.Release();
+        return false;
+    }
+    for (RenderTarget& t : pair.target)
+    {
+        FramebufferScope bound(t.framebuffer);
+        ClearBoundTarget();
+    }
+    return true;
+}
+
+void StabilisationPass(FXBase& fx, const FrameContext& fc)
+{
+    StabilisationState& s = fx.stab;
+    {
+        FieldPass pass(s.stab.Next(), s.stabProgram);
+        pass.Bind(0, "inputTexture", fc.input.texture);
+        pass.Bind(1, "prevTex", s.stab.Current().texture);
+        SetUniform1f(s.stabProgram, "amin", fc.edgeSmooth > 0.001f ? fc.amin : 1.0f);
+        SetUniform1f(s.stabProgram, "warm", WarmValue(s.stabWarm));
+        DrawQuad(fx.quad);
+    }
+    s.stab.Flip();
+    CountDown(s.stabWarm);
+}
+
+void HistoryPass(FXBase& fx)
+{
+    StabilisationState& s = fx.stab;
+    Program& prog = s.historyProgram;
+    {
+        FieldPass pass(s.history.Next(), prog);
+        pass.Bind(0, "curTex", s.stab.Current().texture);
+        pass.Bind(1, "prevTex", s.stab.Next().texture);
+        pass.Bind(2, "histTex", s.history.Current().texture);
+        SetUniform2f(prog, "texel", 1.0f / float(s.width), 1.0f / float(s.height));
+        SetUniform1f(prog, "thr", 0.14f - 0.11f * fx.ParamOr("Motion_Sens", 0.6f));
+        SetUniform1f(prog, "decay",
+                     DecayPerStep(fx.ParamOr("Motion_Decay", 0.92f), fx.clock.frameStep));
+        SetUniform1f(prog, "warm", s.historyWarm <= 0 && s.stabWarm <= 0 ? 1.0f : 0.0f);
+        DrawQuad(fx.quad);
+    }
+    s.history.Flip();
+    CountDown(s.historyWarm);
+}
+
+// History program and targets; true when the history pass can run this frame.
+bool HistoryReady(StabilisationState& s)
+{
+    if (!s.historyProgram.Ready() && !s.historyProgramFailed &&
+        !CompileProgram(s.historyProgram, kQuadVS, kHistFS))
+        s.historyProgramFailed = true;
+    if (!s.historyProgram.Ready()) return false;
+    if (!s.history.target[0].Exists())
+    {
+        MakePair(s.history, s.width, s.height);
+        s.historyWarm = 2;
+    }
+    return s.history.BothExist();
+}
+} // namespace
+
+void RunStabilisation(FXBase& fx, FrameContext& fc)
+{
+    StabilisationState& s = fx.stab;
+    if (!Decide(s, fc)) return;
+
+    const bool scaled = fc.renderScale < 0.999f;
+    const int sw = Side(fc.input.hardwareWidth, fc.rW, scaled);
+    const int sh = Side(fc.input.hardwareHeight, fc.rH, scaled);
+    if (sw != s.width || sh != s.height || !s.stab.BothExist())
+    {
+        const bool made = MakePair(s.stab, sw, sh);
+        s.history.Release();
+        s.width = sw;
+        s.height = sh;
+        s.stabWarm = s.historyWarm = 2;
+        if (!made) return;
+    }
+
+    const bool history = s.historyActive && HistoryReady(s);
+    StabilisationPass(fx, fc);
+    fc.input.texture = s.stab.Current().texture;
+    if (history) HistoryPass(fx);
+    fc.RestoreViewport();
+}
+
+GLuint CurrentRevealField(const FXBase& fx)
+{
+    return fx.stab.history.Current().texture;
+}
+
+void ReleaseStabilisation(FXBase& fx)
+{
+    StabilisationState& s = fx.stab;
+    s.stab.Release();
+    s.history.Release();
+    s.width = s.height = 0;
+    s.active = s.historyActive = false;
+    s.historyProgramFailed = false;
+}
