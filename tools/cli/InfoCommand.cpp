@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -60,31 +61,49 @@ int RunInfo()
 
     const std::vector<ParamDesc> params = lib.DescribeAll();
     std::printf("parameters    %zu\n\n", params.size());
-    std::printf("%3s  %-16s %-9s %9s  %-17s %-18s %s\n", "#", "name", "type", "default", "range",
-                "display name", "options");
+    // Columns sized to their contents; options last (the default entry marked with *).
+    std::vector<std::vector<std::string>> rows;
+    rows.push_back({"#", "name", "type", "default", "range", "display name", "options"});
     for (const ParamDesc& p : params)
     {
-        std::string range = p.hasRange ? Num(p.min) + " .. " + Num(p.max) : "-";
+        const bool option = p.type == abi::kTypeOption;
         std::string options;
         for (size_t e = 0; e < p.options.size(); ++e)
         {
             options += (e ? ", " : "") + std::to_string(e) + " " + Quoted(p.options[e]);
             if (p.optionValues[e] != float(e))
                 options += "=" + Num(p.optionValues[e]);
+            if (p.optionValues[e] == p.defaultValue)
+                options += "*";
         }
-        if (p.type == abi::kTypeOption)
-            range = "-";
-        std::string def = Num(p.defaultValue);
-        if (p.type == abi::kTypeOption)
+        rows.push_back({std::to_string(p.index), p.name, abi::ParamTypeName(p.type),
+                        Num(p.defaultValue),
+                        option || !p.hasRange ? "-" : Num(p.min) + " .. " + Num(p.max),
+                        p.displayName.empty() ? "-" : p.displayName, options});
+    }
+    std::vector<size_t> width(7, 0);
+    for (const auto& r : rows)
+        for (size_t k = 0; k < r.size(); ++k)
+            width[k] = std::max(width[k], r[k].size());
+    for (const auto& r : rows)
+    {
+        std::string line;
+        for (size_t k = 0; k < r.size(); ++k)
         {
-            for (size_t e = 0; e < p.optionValues.size(); ++e)
-                if (p.optionValues[e] == p.defaultValue)
-                    def = Num(p.defaultValue) + " " + Quoted(p.options[e]);
+            std::string cell = r[k];
+            if (k + 1 < r.size())
+            {
+                // Numbers right-aligned, text left-aligned.
+                const bool right = k == 0 || k == 3;
+                const std::string pad(width[k] - cell.size(), ' ');
+                cell = right ? pad + cell : cell + pad;
+                cell += "  ";
+            }
+            line += cell;
         }
-        std::printf("%3u  %-16s %-9s %9s  %-17s %-18s %s\n", p.index, p.name.c_str(),
-                    abi::ParamTypeName(p.type), def.c_str(), range.c_str(),
-                    p.displayName.empty() ? "-" : p.displayName.c_str(),
-                    options.empty() ? "" : options.c_str());
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        std::printf("%s\n", line.c_str());
     }
     if (init == abi::kSuccess)
         lib.Deinitialise();

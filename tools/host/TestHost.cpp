@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -711,9 +712,16 @@ bool TestHost::SetOption(const std::string& name, const std::string& entry, void
     return Fail(name + ": no entry \"" + entry + "\" (entries: " + list + ")");
 }
 
-bool TestHost::SetParamText(const std::string& name, const std::string& text, void* instance)
+bool TestHost::ResolveParamText(const std::string& name, const std::string& text,
+                                uint32_t& index, float& value)
 {
-    const int found = ParamIndex(name);
+    int found = ParamIndex(name);
+    if (found < 0 && name.find(' ') != std::string::npos)
+    {
+        std::string underscored = name;
+        std::replace(underscored.begin(), underscored.end(), ' ', '_');
+        found = ParamIndex(underscored);
+    }
     if (found < 0)
     {
         std::string names;
@@ -722,7 +730,7 @@ bool TestHost::SetParamText(const std::string& name, const std::string& text, vo
             names += (i ? ", " : "") + plugin_.ParameterName(i).value_or("?");
         return Fail("no parameter named '" + name + "' (parameters: " + names + ")");
     }
-    const uint32_t index = uint32_t(found);
+    index = uint32_t(found);
     const uint32_t type = plugin_.ParameterType(index);
     if (type == kTypeOption)
     {
@@ -735,28 +743,28 @@ bool TestHost::SetParamText(const std::string& name, const std::string& text, vo
         };
         for (uint32_t e = 0; e < entries.size(); ++e)
             if (entries[e] == text)
-                return SetParam(index, valueOf(e), instance);
+                return value = valueOf(e), true;
         for (uint32_t e = 0; e < entries.size(); ++e)
             if (Lower(entries[e]) == Lower(text))
-                return SetParam(index, valueOf(e), instance);
+                return value = valueOf(e), true;
         float v = 0;
         if (ParseFloat(text, v) && v >= 0 && v == std::floor(v) && v < float(entries.size()))
-            return SetParam(index, valueOf(uint32_t(v)), instance);
+            return value = valueOf(uint32_t(v)), true;
         std::string list;
         for (size_t e = 0; e < entries.size(); ++e)
             list += (e ? ", \"" : "\"") + entries[e] + "\"";
         return Fail(name + ": no entry \"" + text + "\" (entries: " + list + ", or 0.." +
                     std::to_string(entries.empty() ? 0 : entries.size() - 1) + ")");
     }
-    float v = 0;
     if (type == kTypeBoolean || type == kTypeEvent)
     {
         const std::string t = Lower(text);
         if (t == "true" || t == "on" || t == "yes")
-            return SetParam(index, 1.0f, instance);
+            return value = 1.0f, true;
         if (t == "false" || t == "off" || t == "no")
-            return SetParam(index, 0.0f, instance);
+            return value = 0.0f, true;
     }
+    float v = 0;
     if (!ParseFloat(text, v))
         return Fail(name + ": '" + text + "' is not a number");
     float lo = 0, hi = 1;
@@ -771,7 +779,17 @@ bool TestHost::SetParamText(const std::string& name, const std::string& text, vo
             return Fail(buf);
         }
     }
-    return SetParam(index, v, instance);
+    value = v;
+    return true;
+}
+
+bool TestHost::SetParamText(const std::string& name, const std::string& text, void* instance)
+{
+    uint32_t index = 0;
+    float value = 0;
+    if (!ResolveParamText(name, text, index, value))
+        return false;
+    return SetParam(index, value, instance);
 }
 
 float TestHost::GetParam(uint32_t index, void* instance)

@@ -120,7 +120,12 @@ public:
     bool SetParam(const std::string& name, float value, void* instance = nullptr);
     // Option parameter by entry text (codes 31/35 find the entry, 36 its value).
     bool SetOption(const std::string& name, const std::string& entry, void* instance = nullptr);
-    // "Value" as the command line gives it: a number, or an option's entry text.
+    // "Value" as the command line gives it: a number (checked against the range of code 41), an
+    // option's entry text (or its number), true/false for booleans. The name may also be given
+    // with spaces for underscores (the display name). Resolve only checks and translates;
+    // SetParamText also sends code 8.
+    bool ResolveParamText(const std::string& name, const std::string& text, uint32_t& index,
+                          float& value);
     bool SetParamText(const std::string& name, const std::string& text, void* instance = nullptr);
     float GetParam(uint32_t index, void* instance = nullptr); // NaN on failure
     float GetParam(const std::string& name, void* instance = nullptr);
