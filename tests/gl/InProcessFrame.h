@@ -67,9 +67,15 @@ public:
     // One frame into the host framebuffer with the whole framebuffer as viewport.
     FFResult Frame(CFFGLPlugin& plugin, double hostTime)
     {
+        return FrameWithViewport(plugin, hostTime, width, height);
+    }
+
+    // One frame with a viewport of vw x vh (it may exceed the framebuffer; GL clips).
+    FFResult FrameWithViewport(CFFGLPlugin& plugin, double hostTime, int vw, int vh)
+    {
         plugin.SetTime(hostTime);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glViewport(0, 0, width, height);
+        glViewport(0, 0, vw, vh);
         FFGLTextureStruct* inputs[1] = {&record};
         ProcessOpenGLStruct frame{1, inputs, fbo};
         FFResult r = plugin.ProcessOpenGL(&frame);
