@@ -107,8 +107,8 @@ struct PluginExtendedInfoStruct
     FFUInt32 PluginMinorVersion;
     const char* Description;
     const char* About;
-    FFUInt32 FreeFrameExtendedDataSize;
-    void* FreeFrameExtendedDataBlock;
+    FFUInt32 ExtendedDataSize;
+    void* ExtendedDataBlock;
 };
 
 struct FFGLViewportStruct

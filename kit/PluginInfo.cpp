@@ -40,8 +40,8 @@ CFFGLPluginInfo::CFFGLPluginInfo(FFPluginFactory f, const char* id, const char* 
     extended.PluginMinorVersion = pluginMinor;
     extended.Description = description_.c_str();
     extended.About = about_.c_str();
-    extended.FreeFrameExtendedDataSize = extendedDataSize;
-    extended.FreeFrameExtendedDataBlock = const_cast<void*>(extendedData);
+    extended.ExtendedDataSize = extendedDataSize;
+    extended.ExtendedDataBlock = const_cast<void*>(extendedData);
     g_current = this;
 }
 
