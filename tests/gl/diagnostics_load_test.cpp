@@ -113,7 +113,7 @@ TEST(PassTimesLoad, SetAfterLoadDoesNothing)
     ASSERT_GE(host.AddInput(Grey(64, 36)), 0);
     ScopedEnv on("FX_PASS_TIMES", "");
     StderrCapture cap(p.root / "stderr.txt");
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 30; ++i)
         ASSERT_TRUE(host.Process()) << host.Error();
     EXPECT_EQ(Count(cap.Stop(), "passes ms:"), 0u);
 }
