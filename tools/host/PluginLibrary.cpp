@@ -83,6 +83,29 @@ bool PluginLibrary::Load(const std::string& path)
     return true;
 }
 
+bool PluginLibrary::Attach(PlugMainFn plugMain, const std::string& label)
+{
+    Unload();
+    error_.clear();
+    path_ = label;
+    plugMain_ = plugMain;
+    const PluginInfo* info = plugMain_ ? GetInfo() : nullptr;
+    if (!info)
+    {
+        error_ = label + ": plugin returned no information block (code 0)";
+        Unload();
+        return false;
+    }
+    if (info->apiMajor < 2)
+    {
+        error_ = label + ": FFGL API " + std::to_string(info->apiMajor) + "." +
+                 std::to_string(info->apiMinor) + ", version 2 or later needed";
+        Unload();
+        return false;
+    }
+    return true;
+}
+
 void PluginLibrary::Unload()
 {
     if (handle_)

@@ -66,6 +66,9 @@ public:
     // "<path>: no such file", "<path>: not an FFGL plugin (no plugMain)", "<path>: FFGL API 1.5,
     // version 2 or later needed", "<path>: cannot load: <dlerror>".
     bool Load(const std::string& path);
+    // Uses an in-process plugMain instead of a loaded library (tests of the host itself). The same
+    // identity check as Load applies.
+    bool Attach(abi::PlugMainFn plugMain, const std::string& label = "in-process plugin");
     void Unload(); // dlclose; the caller deinitialises first
     bool Loaded() const { return plugMain_ != nullptr; }
     const std::string& Path() const { return path_; }

@@ -125,6 +125,13 @@ bool TestHost::Load(const std::string& pluginPath)
     return true;
 }
 
+bool TestHost::Attach(PlugMainFn plugMain)
+{
+    if (!plugin_.Attach(plugMain))
+        return Fail(plugin_.Error());
+    return true;
+}
+
 int TestHost::CreateContext()
 {
     ContextSlot slot;

@@ -84,6 +84,7 @@ public:
 
     // ---- set-up
     bool Load(const std::string& pluginPath);
+    bool Attach(abi::PlugMainFn plugMain); // in-process plugMain, for tests of the host itself
     int CreateContext();        // new GL 4.1 core context, made current; index or -1
     bool MakeCurrent(int context);
     int CurrentContext() const { return current_; }
