@@ -40,10 +40,12 @@ struct Rig
     std::unique_ptr<Probe> fx = std::make_unique<Probe>();
     int frames = 0;
 
-    bool Start(int w, int h)
+    // Host framebuffer and viewport w x h; the declared viewport is the same unless given.
+    bool Start(int w, int h, int declaredW = 0, int declaredH = 0)
     {
         if (!frame.Start(w, h)) return false;
         FFGLViewportStruct vp = frame.Viewport();
+        if (declaredW > 0) vp = {0, 0, FFUInt32(declaredW), FFUInt32(declaredH)};
         return fx->InitGL(&vp) == FF_SUCCESS;
     }
     ~Rig()
