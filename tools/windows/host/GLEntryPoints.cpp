@@ -1,0 +1,95 @@
+// GL entry points beyond 1.1 for the Windows test host: the prototypes of GL/glcorearb.h,
+// defined here as forwarders to pointers resolved through wglGetProcAddress.
+#include "tools/windows/host/GLEntryPoints.h"
+
+#include "tools/host/HostGL.h"
+
+#include <windows.h>
+
+// Every entry point the host library and the Windows host call that opengl32.dll lacks.
+#define FX_HOST_GL_ENTRIES(X)                                                                      \
+    X(void, glActiveTexture, (GLenum texture), (texture))                                          \
+    X(void, glAttachShader, (GLuint program, GLuint shader), (program, shader))                    \
+    X(void, glBindBuffer, (GLenum target, GLuint buffer), (target, buffer))                        \
+    X(void, glBindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer))         \
+    X(void, glBindVertexArray, (GLuint array), (array))                                            \
+    X(void, glBlendColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a))              \
+    X(void, glBlendEquation, (GLenum mode), (mode))                                                \
+    X(void, glBlendEquationSeparate, (GLenum rgb, GLenum alpha), (rgb, alpha))                     \
+    X(void, glBlendFuncSeparate, (GLenum sr, GLenum dr, GLenum sa, GLenum da), (sr, dr, sa, da))   \
+    X(void, glBufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage),        \
+      (target, size, data, usage))                                                                 \
+    X(GLenum, glCheckFramebufferStatus, (GLenum target), (target))                                 \
+    X(void, glCompileShader, (GLuint shader), (shader))                                            \
+    X(GLuint, glCreateProgram, (void), ())                                                         \
+    X(GLuint, glCreateShader, (GLenum type), (type))                                               \
+    X(void, glDeleteBuffers, (GLsizei n, const GLuint* names), (n, names))                         \
+    X(void, glDeleteFramebuffers, (GLsizei n, const GLuint* names), (n, names))                    \
+    X(void, glDeleteProgram, (GLuint program), (program))                                          \
+    X(void, glDeleteShader, (GLuint shader), (shader))                                             \
+    X(void, glDeleteVertexArrays, (GLsizei n, const GLuint* names), (n, names))                    \
+    X(void, glDetachShader, (GLuint program, GLuint shader), (program, shader))                    \
+    X(void, glFramebufferTexture2D,                                                                \
+      (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level),           \
+      (target, attachment, textarget, texture, level))                                             \
+    X(void, glGenBuffers, (GLsizei n, GLuint * names), (n, names))                                 \
+    X(void, glGenFramebuffers, (GLsizei n, GLuint * names), (n, names))                            \
+    X(void, glGenVertexArrays, (GLsizei n, GLuint * names), (n, names))                            \
+    X(void, glGetProgramiv, (GLuint program, GLenum pname, GLint * params),                        \
+      (program, pname, params))                                                                    \
+    X(void, glGetShaderiv, (GLuint shader, GLenum pname, GLint * params), (shader, pname, params)) \
+    X(GLboolean, glIsBuffer, (GLuint name), (name))                                                \
+    X(GLboolean, glIsFramebuffer, (GLuint name), (name))                                           \
+    X(GLboolean, glIsProgram, (GLuint name), (name))                                               \
+    X(GLboolean, glIsQuery, (GLuint name), (name))                                                 \
+    X(GLboolean, glIsRenderbuffer, (GLuint name), (name))                                          \
+    X(GLboolean, glIsShader, (GLuint name), (name))                                                \
+    X(GLboolean, glIsVertexArray, (GLuint name), (name))                                           \
+    X(void, glLinkProgram, (GLuint program), (program))                                            \
+    X(void, glShaderSource,                                                                        \
+      (GLuint shader, GLsizei count, const GLchar* const* text, const GLint* length),              \
+      (shader, count, text, length))                                                               \
+    X(void, glUseProgram, (GLuint program), (program))
+
+namespace
+{
+#define FX_DECLARE_POINTER(ret, name, params, args) ret(APIENTRY* p_##name) params = nullptr;
+FX_HOST_GL_ENTRIES(FX_DECLARE_POINTER)
+#undef FX_DECLARE_POINTER
+
+// wglGetProcAddress may answer 1, 2, 3 or -1 instead of null for a missing function.
+void* Resolve(const char* name)
+{
+    void* p = reinterpret_cast<void*>(wglGetProcAddress(name));
+    const intptr_t v = reinterpret_cast<intptr_t>(p);
+    return (v >= -1 && v <= 3) ? nullptr : p;
+}
+
+template <typename Fn> bool Load(Fn& slot, const char* name, std::string& missing)
+{
+    slot = reinterpret_cast<Fn>(Resolve(name));
+    if (!slot && missing.empty()) missing = name;
+    return slot != nullptr;
+}
+} // namespace
+
+#define FX_DEFINE_FORWARDER(ret, name, params, args)                                               \
+    extern "C" ret APIENTRY name params                                                            \
+    {                                                                                              \
+        return p_##name args;                                                                      \
+    }
+FX_HOST_GL_ENTRIES(FX_DEFINE_FORWARDER)
+#undef FX_DEFINE_FORWARDER
+
+namespace winhost
+{
+bool LoadHostGLEntryPoints(std::string& missing)
+{
+    missing.clear();
+    bool ok = true;
+#define FX_LOAD_POINTER(ret, name, params, args) ok = Load(p_##name, #name, missing) && ok;
+    FX_HOST_GL_ENTRIES(FX_LOAD_POINTER)
+#undef FX_LOAD_POINTER
+    return ok;
+}
+} // namespace winhost

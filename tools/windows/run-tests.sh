@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The Windows step of the test suite: cross-builds Glimmark.dll, checks its exports and imports,
+# renders the Linux references, then runs the Windows test host under Wine on Xvfb.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+OUT=${FX_WINDOWS_BUILD:-$ROOT/build-windows}
+LINUX=${FX_LINUX_BUILD:-$ROOT/build}
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+DLL=plugin/Glimmark.dll
+HOST=host/host.exe
+started=$(date +%s)
+
+mkdir -p "$OUT"
+if ! "$ROOT/tools/windows/build.sh" >"$OUT/build.log" 2>&1; then
+    tail -n 40 "$OUT/build.log" >&2
+    echo "windows: cross-build failed (log: $OUT/build.log)" >&2
+    exit 1
+fi
+cd "$OUT"
+exec 9>"$OUT/.test.lock"
+flock 9 # one Wine run per build folder at a time
+
+passed=0
+failed=0
+result() { # ok|FAIL name detail
+    printf '%-5s %-28s %s\n' "$1" "$2" "$3"
+    if [ "$1" = ok ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+}
+
+# The DLL exports exactly the two entry points and needs no runtime beyond the system's.
+exports=$(x86_64-w64-mingw32-objdump -p "$DLL" |
+    sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk 'NR > 1 && NF {print $NF}' | sort |
+    tr '\n' ' ')
+imports=$(x86_64-w64-mingw32-objdump -p "$DLL" | awk '/DLL Name:/ {print $3}' | sort | tr '\n' ' ')
+[ "$exports" = "SetLogCallback plugMain " ] && r=ok || r=FAIL
+result $r "dll exports" "$exports"
+[ "$imports" = "KERNEL32.dll OPENGL32.dll msvcrt.dll " ] && r=ok || r=FAIL
+result $r "dll imports" "$imports"
+
+# References from the Linux library: identity dump and the scenarios' last frames.
+if [ ! -f "$LINUX/CMakeCache.txt" ]; then
+    cmake -S "$ROOT" -B "$LINUX" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$LINUX" -j "$JOBS" --target Glimmark ffgl-host >/dev/null
+rm -rf refs && mkdir -p refs
+export FX_DEMO_CLOCK=1
+(
+    export EGL_PLATFORM=surfaceless LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
+    "$LINUX/tools/ffgl-host" canonical "$LINUX/plugin/Glimmark.so" >refs/canonical.txt
+    "$LINUX/tools/ffgl-host" scenarios "$LINUX/plugin/Glimmark.so" refs >/dev/null
+)
+
+# Wine on a private display, pinned to exactly GL 4.1 so any use of newer GL fails here.
+export WINEPREFIX="$OUT/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export MESA_GL_VERSION_OVERRIDE=4.1 MESA_GLSL_VERSION_OVERRIDE=410
+unset EGL_PLATFORM
+wine_run() { # label log args...
+    local label=$1 log=$2
+    shift 2
+    local rc=0
+    timeout -k 10 300 xvfb-run -a sh -c \
+        'timeout -k 5 120 wine "$@"; rc=$?; timeout -k 5 30 wineserver -w; exit $rc' sh "$@" \
+        >"$log" 2>&1 || rc=$?
+    grep -E '^(ok|FAIL) ' "$log" || true
+    local p f
+    p=$(grep -c '^ok ' "$log" || true)
+    f=$(grep -c '^FAIL ' "$log" || true)
+    passed=$((passed + p))
+    failed=$((failed + f))
+    if [ $rc -ne 0 ] && [ "$f" -eq 0 ]; then
+        result FAIL "$label" "exit $rc; see $OUT/$log"
+        tail -n 20 "$log" >&2
+    fi
+}
+
+wine_run "wine test host" wine-test.log "$HOST" test "$DLL" refs
+
+rm -f "$WINEPREFIX/drive_c/users/$(id -un)/Documents/QuarnFX/perf.log"
+export FX_PERF=1
+wine_run "wine perf log" wine-perf.log "$HOST" perf "$DLL"
+unset FX_PERF
+perflog="$WINEPREFIX/drive_c/users/$(id -un)/Documents/QuarnFX/perf.log"
+[ -s "$perflog" ] && r=ok || r=FAIL
+result $r "perf.log in the Wine prefix" "${perflog#"$OUT"/}"
+
+echo "windows step: $(($(date +%s) - started)) s"
+echo "windows: $passed passed, $failed failed"
+[ $failed -eq 0 ]
