@@ -62,6 +62,9 @@ add_run 02-hue-softness  "Hue 0.1, Softness 0.02"        --set Hue=0.1 --set Sof
 add_run 03-mix-half      "Mix 0.5"                       --set Mix=0.5
 add_run 04-volume-3d     "Volume_3D 1"                   --set Volume_3D=1
 add_run 05-scope-person  "Scope \"Person\""              --set Scope=Person
+add_run 06-person-3d     "Scope \"Person\", Studio_3D 1" --set Scope=Person --set Studio_3D=1
+add_run 07-motion-reveal "Motion_Mode \"Motion\""        --set Motion_Mode=Motion
+add_run 08-inertia       "Inertia 2"                     --set Inertia=2
 
 clip_input=clip
 if [ $real -eq 1 ]; then
@@ -70,7 +73,7 @@ if [ $real -eq 1 ]; then
     [ -f "$gz" ] || { echo "demo: $gz not found after installing opencv-doc" >&2; exit 1; }
     mkdir -p "$ROOT/out"
     gunzip -c "$gz" > "$ROOT/out/cup.mp4"
-    add_run 06-cup "Real clip: cup.mp4 (opencv-doc), defaults" --input "$ROOT/out/cup.mp4" --keep-input
+    add_run 09-cup "Real clip: cup.mp4 (opencv-doc), defaults" --input "$ROOT/out/cup.mp4" --keep-input
 fi
 
 rm -rf "$OUT"
@@ -114,8 +117,8 @@ HTML
         name=${names[$i]}
         label=$(printf '%s' "${labels[$i]}" | html_escape)
         echo "<div class=\"cell\"><img data-dir=\"$name\" alt=\"$name\"><div>$label</div></div>"
-        if [ "$name" = 06-cup ]; then
-            echo "<div class=\"cell\"><img data-dir=\"06-cup/input\" alt=\"cup input\"><div>Input (cup.mp4)</div></div>"
+        if [ "$name" = 09-cup ]; then
+            echo "<div class=\"cell\"><img data-dir=\"09-cup/input\" alt=\"cup input\"><div>Input (cup.mp4)</div></div>"
         fi
     done
     echo '</div>'
