@@ -68,12 +68,10 @@ void main()
 	{
 		ivec2 ti = ivec2( i, 0 );
 		vec4  S0 = texelFetch( s0Tex, ti, 0 );
-		vec4  S1 = texelFetch( s1Tex, ti, 0 );
 		vec4  S2 = texelFetch( s2Tex, ti, 0 );
 		vec4  S3 = texelFetch( s3Tex, ti, 0 );
-		float fi   = float( i );
-		float life = S1.x;
-		float z    = S3.x;
+		float fi = float( i );
+		float z  = S3.x;
 
 		float persp = DCAM / max( DCAM + z, 0.35 );
 		vec2  cp    = C + ( vec2( S0.x * aspect, S0.y ) - C ) * persp;
@@ -83,15 +81,20 @@ void main()
 		float ext   = sz0 * ( 1.0 + mStretch * spd * 8.0 ) * ( 1.0 + mExpand ) * 1.7 + mFlutA * 0.2 + spd * lastDt * 1.5;
 		vec2  dp0   = P - cp;
 
-		// Contact shadow of every piece, in the bottom of the frame only.
+		// Contact shadow of every piece, in the bottom of the frame only. Stage 1 is fetched only
+		// where it is needed: most pixels reject most pieces without it.
 		float hgt = S0.y - FLOOR_Y;
 		if( hgt < 0.2 && uv.y < 0.08 )
 		{
-			vec2 sp = vec2( P.x - cp.x, ( P.y - FLOOR_Y ) * 5.0 );
+			float alive = texelFetch( s1Tex, ti, 0 ).x >= 0.001 ? 1.0 : 0.0;
+			vec2  sp    = vec2( P.x - cp.x, ( P.y - FLOOR_Y ) * 5.0 );
 			floorShadow = max( floorShadow, exp( -dot( sp, sp ) / max( 2.0 * sz0 * sz0, 1e-6 ) ) *
-			                                    exp( -max( hgt, 0.0 ) * 12.0 ) * ( life >= 0.001 ? 1.0 : 0.0 ) * 0.5 );
+			                                    exp( -max( hgt, 0.0 ) * 12.0 ) * alive * 0.5 );
 		}
-		if( length( dp0 ) > ext || life <= 0.0 ) continue;
+		if( length( dp0 ) > ext ) continue;
+		vec4  S1   = texelFetch( s1Tex, ti, 0 );
+		float life = S1.x;
+		if( life <= 0.0 ) continue;
 
 		float age  = ( 1.0 - life ) * mLife;
 		float ph   = S2.y;
