@@ -119,8 +119,10 @@ public:
             return false;
         }
         Subprocess probe;
-        if (!probe.Start({ffprobe, "-v", "error", "-select_streams", "v:0", "-show_entries",
-                          "stream=width,height", "-of", "csv=p=0:s=x", "-i", "file:" + path},
+        // Size and frame count (packets counted without decoding).
+        if (!probe.Start({ffprobe, "-v", "error", "-select_streams", "v:0", "-count_packets",
+                          "-show_entries", "stream=width,height,nb_read_packets", "-of",
+                          "csv=p=0:s=x", "-i", "file:" + path},
                          Subprocess::Pipe::FromChild, true))
         {
             error = "cannot read input '" + path + "': " + probe.Error();
@@ -128,11 +130,16 @@ public:
         }
         const std::string out = probe.ReadAll();
         const int rc = probe.Finish();
-        if (rc != 0 || std::sscanf(out.c_str(), "%dx%d", &w_, &h_) != 2 || w_ <= 0 || h_ <= 0)
+        int packets = -1;
+        const int fields = std::sscanf(out.c_str(), "%dx%dx%d", &w_, &h_, &packets);
+        if (rc != 0 || fields < 2 || w_ <= 0 || h_ <= 0)
         {
             error = "cannot read input '" + path + "': not an image or a video ffmpeg can decode";
             return false;
         }
+        count_ = fields == 3 && packets > 0 ? packets : -2;
+        if (count_ > 0 && maxFrames > 0)
+            count_ = std::min(count_, maxFrames);
         std::vector<std::string> argv = {ffmpeg, "-nostdin", "-v", "error", "-i", "file:" + path};
         if (maxFrames > 0)
         {
@@ -150,7 +157,8 @@ public:
     }
     int Width() const override { return w_; }
     int Height() const override { return h_; }
-    int Count() const override { return -2; } // unknown until the end of the stream
+    // Packets counted by ffprobe, or -2: unknown until the end of the stream.
+    int Count() const override { return count_; }
     bool Read(int frame, Image& out, std::string& error) override
     {
         if (frame != next_)
@@ -169,11 +177,13 @@ public:
         return true;
     }
     std::string Describe() const override { return path_ + " (video through ffmpeg)"; }
+    bool Streamed() const override { return true; }
 
 private:
     std::string path_;
     int w_ = 0, h_ = 0;
     int next_ = 0;
+    int count_ = -2;
     Subprocess decoder_;
 };
 

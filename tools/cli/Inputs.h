@@ -18,13 +18,17 @@ public:
     virtual ~FrameSource() = default;
     virtual int Width() const = 0;
     virtual int Height() const = 0;
-    // Number of frames available, or -1 when unbounded (clip, still image).
+    // Number of frames available, -1 when unbounded (clip, still image), -2 when unknown until
+    // the end of the stream (a video whose frames ffprobe could not count). A counted video may
+    // still end early; Read then fails and the caller stops.
     virtual int Count() const = 0;
     // Frames are read in order 0, 1, 2, ... Premultiplied float, rows bottom-up.
     virtual bool Read(int frame, Image& out, std::string& error) = 0;
     virtual std::string Describe() const = 0;
     // True when every frame is the same picture (a still): the caller may upload it once.
     virtual bool Still() const { return false; }
+    // True for a decoded stream (video): a failed Read means the stream ended.
+    virtual bool Streamed() const { return false; }
 };
 
 struct InputRequest

@@ -11,9 +11,12 @@ namespace cli
 {
 
 ContactSheet::ContactSheet(int total, int cells, int columns, int thumbWidth)
-    : columns_(std::max(1, columns)), thumbWidth_(std::max(16, thumbWidth))
+    : cells_(std::max(cells, 1)), columns_(std::max(1, columns)), thumbWidth_(std::max(16, thumbWidth))
 {
-    const int n = std::min(std::max(total, 0), std::max(cells, 1));
+    unknown_ = total <= 0;
+    if (unknown_)
+        return;
+    const int n = std::min(total, cells_);
     for (int i = 0; i < n; ++i)
     {
         const int f = n == 1 ? 0 : int((long long)i * (total - 1) / (n - 1));
@@ -24,6 +27,8 @@ ContactSheet::ContactSheet(int total, int cells, int columns, int thumbWidth)
 
 bool ContactSheet::Wants(int frame) const
 {
+    if (unknown_)
+        return frame % stride_ == 0;
     return std::find(picks_.begin(), picks_.end(), frame) != picks_.end();
 }
 
@@ -33,7 +38,18 @@ void ContactSheet::Add(int frame, const Image& image)
         return;
     const int tw = std::min(thumbWidth_, image.width);
     const int th = std::max(1, int((long long)image.height * tw / image.width));
-    thumbs_.push_back(Resample8(FlattenOver(image, 0, 0, 0, std::max(4, image.width / 40)), tw, th));
+    thumbs_.emplace_back(
+        frame, Resample8(FlattenOver(image, 0, 0, 0, std::max(4, image.width / 40)), tw, th));
+    if (unknown_ && int(thumbs_.size()) >= 4 * cells_)
+    {
+        // Keep every other one and double the stride.
+        stride_ *= 2;
+        std::vector<std::pair<int, Image8>> kept;
+        for (auto& t : thumbs_)
+            if (t.first % stride_ == 0)
+                kept.push_back(std::move(t));
+        thumbs_ = std::move(kept);
+    }
 }
 
 bool ContactSheet::Write(const std::string& path, std::string& error) const
@@ -43,21 +59,28 @@ bool ContactSheet::Write(const std::string& path, std::string& error) const
         error = path + ": no frames for the contact sheet";
         return false;
     }
+    std::vector<const Image8*> chosen;
+    const int n = std::min(int(thumbs_.size()), cells_);
+    for (int i = 0; i < n; ++i)
+    {
+        const size_t k = n == 1 ? 0 : size_t((long long)i * (long long)(thumbs_.size() - 1) / (n - 1));
+        chosen.push_back(&thumbs_[k].second);
+    }
     const int gap = 4;
-    const int tw = thumbs_[0].width, th = thumbs_[0].height;
-    const int cols = std::min(columns_, int(thumbs_.size()));
-    const int rows = (int(thumbs_.size()) + cols - 1) / cols;
+    const int tw = chosen[0]->width, th = chosen[0]->height;
+    const int cols = std::min(columns_, int(chosen.size()));
+    const int rows = (int(chosen.size()) + cols - 1) / cols;
     Image8 sheet(cols * tw + (cols + 1) * gap, rows * th + (rows + 1) * gap);
     for (size_t i = 0; i < sheet.rgba.size(); i += 4)
     {
         sheet.rgba[i] = sheet.rgba[i + 1] = sheet.rgba[i + 2] = 24;
         sheet.rgba[i + 3] = 255;
     }
-    for (size_t k = 0; k < thumbs_.size(); ++k)
+    for (size_t k = 0; k < chosen.size(); ++k)
     {
         const int cx = gap + int(k % size_t(cols)) * (tw + gap);
         const int cy = gap + int(k / size_t(cols)) * (th + gap);
-        const Image8& t = thumbs_[k];
+        const Image8& t = *chosen[k];
         for (int y = 0; y < std::min(th, t.height); ++y)
             std::copy_n(t.At(0, y), size_t(std::min(tw, t.width)) * 4, sheet.At(cx, cy + y));
     }

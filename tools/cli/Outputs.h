@@ -5,6 +5,7 @@
 #include "tools/host/Image.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ffglhost
@@ -17,17 +18,22 @@ namespace cli
 class ContactSheet
 {
 public:
-    // `total` frames will be offered; up to `cells` evenly spaced ones are kept.
-    ContactSheet(int total, int cells = 12, int columns = 4, int thumbWidth = 320);
+    // `total` frames will be offered; up to `cells` evenly spaced ones are kept. With total <= 0
+    // (unknown length) every stride-th frame is kept, the stride doubling as frames pile up, and
+    // the cells are chosen evenly from those at the end.
+    explicit ContactSheet(int total, int cells = 12, int columns = 4, int thumbWidth = 320);
     bool Wants(int frame) const;
     void Add(int frame, const Image& image);
     bool Write(const std::string& path, std::string& error) const;
 
 private:
-    std::vector<int> picks_;
+    std::vector<int> picks_; // known length only
+    bool unknown_ = false;
+    int stride_ = 1;
+    int cells_;
     int columns_;
     int thumbWidth_;
-    std::vector<Image8> thumbs_;
+    std::vector<std::pair<int, Image8>> thumbs_;
 };
 
 // Encodes frames (flattened over black) to H.264 MP4 with ffmpeg, fed raw RGBA over a pipe.

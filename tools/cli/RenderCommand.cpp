@@ -79,8 +79,9 @@ public:
             return;
         last_ = now;
         const double rate = done / std::max(now - start_, 1e-6);
-        std::fprintf(stderr, "%srender: frame %d/%d  %.1f frames/s%s", tty_ ? "\r" : "", done,
-                     total_, rate, tty_ ? "   " : "\n");
+        const std::string of = total_ > 0 ? "/" + std::to_string(total_) : "";
+        std::fprintf(stderr, "%srender: frame %d%s  %.1f frames/s%s", tty_ ? "\r" : "", done,
+                     of.c_str(), rate, tty_ ? "   " : "\n");
         printed_ = true;
     }
     void Done()
@@ -143,14 +144,18 @@ int RunRender()
         width = source->Width();
         height = source->Height();
     }
+    // Frames to render: --frames, capped by what the source has; by default 48 of the clip, 1 of
+    // a still, all of a sequence or video.
+    constexpr int kUnbounded = 1 << 30;
     int total = a.frames;
     if (total == 0)
-        total = source->Count() >= 0 ? source->Count() : source->Still() ? 1
-                                       : source->Count() == -1 ? 48
-                                                               : 1 << 30;
+        total = source->Count() >= 0 ? source->Count()
+                : source->Still()    ? 1
+                : source->Count() == -1 ? 48
+                                        : kUnbounded;
     if (source->Count() >= 0)
         total = std::min(total, source->Count());
-
+    const bool known = total < kUnbounded;
     const bool writing = !a.out.empty();
     if (writing)
     {
@@ -183,14 +188,13 @@ int RunRender()
             return Fail(host.Error());
 
     const PluginIdentity id = host.Plugin().Identity();
-    const bool known = source->Count() >= 0 || source->Still() || source->Count() == -1;
     if (!a.quiet)
-        std::printf("rendering %s%d frames at %dx%d of %s through \"%s\"\n", known ? "" : "up to ",
-                    known ? total : a.frames, width, height, source->Describe().c_str(),
-                    id.name.c_str());
+        std::printf("rendering %s frames at %dx%d of %s through \"%s\"\n",
+                    known ? std::to_string(total).c_str() : "all", width, height,
+                    source->Describe().c_str(), id.name.c_str());
 
-    ContactSheet sheet(known ? total : std::max(a.frames, 1));
-    ContactSheet inputSheet(known ? total : std::max(a.frames, 1));
+    ContactSheet sheet(known ? total : 0);
+    ContactSheet inputSheet(known ? total : 0);
     Mp4Writer mp4;
     std::string mp4Note;
     if (writing && !a.noMp4)
@@ -202,7 +206,7 @@ int RunRender()
     }
 
     std::vector<double> ms;
-    Progress progress(total, a.quiet);
+    Progress progress(known ? total : 0, a.quiet);
     int done = 0;
     for (int i = 0; i < total; ++i)
     {
@@ -210,8 +214,8 @@ int RunRender()
         {
             if (!source->Read(i, frame, error))
             {
-                if (source->Count() == -2)
-                    break; // end of the video
+                if (source->Streamed())
+                    break; // the video ended (possibly before ffprobe's count)
                 return Fail("cannot read input '" + a.input + "': " + error);
             }
             if (!source->Still() && !host.UpdateInput(0, frame))
