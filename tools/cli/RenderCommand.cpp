@@ -325,8 +325,9 @@ Registrar reg("render", [](CLI::App& app, Command& c) {
     sub->add_option("--set", a.sets,
                     "Name=Value, repeatable; option parameters also take their entry text "
                     "(--set Material=\"Gas Fire\")")
+        ->take_all()
         ->expected(1)
-        ->take_all();
+        ->allow_extra_args(false);
     sub->add_option("--input-format", a.inputFormat, "rgba8 (default), rgba16f or rgba32f");
     sub->add_option("--target-format", a.targetFormat,
                     "Host framebuffer: rgba8 (default), rgba16f or rgba32f");

@@ -193,6 +193,12 @@ uint32_t PluginLibrary::SetHostInfo(const char* name, const char* version) const
 
 uint32_t PluginLibrary::SetSampleRate(uint32_t rate) const { return CallU(kSetSampleRate, rate); }
 
+bool PluginLibrary::GetThumbnail(Thumbnail& thumbnail) const
+{
+    thumbnail = Thumbnail{0, 0, nullptr};
+    return CallP(kGetThumbnail, &thumbnail) == kSuccess;
+}
+
 uint32_t PluginLibrary::NumParameters() const
 {
     uint32_t n = CallU(kGetNumParameters);

@@ -98,6 +98,8 @@ public:
     uint32_t GetPluginShortName() const;              // 33
     uint32_t SetHostInfo(const char* name, const char* version) const; // 39
     uint32_t SetSampleRate(uint32_t rate) const;      // 40
+    // 42: the plugin fills width, height and the pixel pointer; false when it has none.
+    bool GetThumbnail(abi::Thumbnail& thumbnail) const;
 
     // --- parameter queries (no instance)
     uint32_t NumParameters() const;                                  // 4
