@@ -1,5 +1,5 @@
 // Tests of the TestHost fixture: an in-process stand-in plugin echoes what the host sends (so the
-// host's records are checked against ffgl-abi.md) and misbehaves on request (so the state checks
+// host's records are checked against the FFGL 2 layouts) and misbehaves on request (so the state checks
 // are seen to fire); then the real plugin runs through the fixture without violations.
 #include "tools/host/Clip.h"
 #include "tools/host/TestHost.h"
@@ -109,7 +109,7 @@ Mixed EchoPlugMain(uint32_t code, Mixed in, void* instance)
         return U(kSuccess);
     case kSetParameter:
     {
-        // Read the record by raw offsets, as ffgl-abi.md lays it out: index at 0, value at 8.
+        // Read the record by raw offsets, as FFGL 2 lays it out: index at 0, value at 8.
         const char* rec = static_cast<const char*>(in.PointerValue);
         std::memcpy(&gEcho.paramIndex, rec, 4);
         uint32_t bits;

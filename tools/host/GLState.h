@@ -1,5 +1,5 @@
-// Snapshot and diff of the host GL state a plugin must give back unchanged (ffgl-abi.md, "What
-// hosts rely on"), plus the blend/depth/scissor state it must never touch.
+// Snapshot and diff of the host GL state a plugin must give back unchanged,
+// plus the blend/depth/scissor state it must never touch.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The FFGL 2 binary interface as the host side speaks it, written from /work/shared/ffgl-abi.md
+// The FFGL 2 binary interface as the host side speaks it, written
 // independently of kit/ so the headless host is a second, separate reading of the records.
 #pragma once
 

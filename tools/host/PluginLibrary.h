@@ -1,5 +1,5 @@
-// A loaded FFGL 2 plugin: dlopen by path, `plugMain` found, one typed wrapper per function code of
-// /work/shared/ffgl-abi.md. The wrappers only translate arguments and results; they make no GL
+// A loaded FFGL 2 plugin: dlopen by path, `plugMain` found, one typed wrapper per function code
+// of FFGL 2. The wrappers only translate arguments and results; they make no GL
 // calls and check no GL state (TestHost does that around them).
 #pragma once
 
