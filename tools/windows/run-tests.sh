@@ -17,6 +17,7 @@ if ! "$ROOT/tools/windows/build.sh" >"$OUT/build.log" 2>&1; then
     exit 1
 fi
 cd "$OUT"
+built=$(date +%s)
 exec 9>"$OUT/.test.lock"
 flock 9 # one Wine run per build folder at a time
 
@@ -50,6 +51,8 @@ export FX_DEMO_CLOCK=1
     "$LINUX/tools/ffgl-host" scenarios "$LINUX/plugin/Glimmark.so" refs >/dev/null
 )
 
+referenced=$(date +%s)
+
 # Wine on a private display, pinned to exactly GL 4.1 so any use of newer GL fails here.
 export WINEPREFIX="$OUT/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export MESA_GL_VERSION_OVERRIDE=4.1 MESA_GLSL_VERSION_OVERRIDE=410
@@ -75,14 +78,20 @@ wine_run() { # label log args...
 
 wine_run "wine test host" wine-test.log "$HOST" test "$DLL" refs
 
-rm -f "$WINEPREFIX/drive_c/users/$(id -un)/Documents/QuarnFX/perf.log"
+# Wine links the profile's Documents to the Unix home; make it a real folder of the prefix (as
+# the desktop-integration setting would) so the log lands inside the prefix.
+docs="$WINEPREFIX/drive_c/users/$(id -un)/Documents"
+if [ -L "$docs" ]; then rm -f "$docs" && mkdir -p "$docs"; fi
+rm -f "$docs/QuarnFX/perf.log"
 export FX_PERF=1
 wine_run "wine perf log" wine-perf.log "$HOST" perf "$DLL"
 unset FX_PERF
-perflog="$WINEPREFIX/drive_c/users/$(id -un)/Documents/QuarnFX/perf.log"
-[ -s "$perflog" ] && r=ok || r=FAIL
+perflog="$docs/QuarnFX/perf.log"
+[ -s "$perflog" ] && [ ! -L "$docs" ] && r=ok || r=FAIL
 result $r "perf.log in the Wine prefix" "${perflog#"$OUT"/}"
 
-echo "windows step: $(($(date +%s) - started)) s"
+now=$(date +%s)
+echo "windows step: $((now - started)) s (build $((built - started)) s, Linux references" \
+    "$((referenced - built)) s, Wine $((now - referenced)) s)"
 echo "windows: $passed passed, $failed failed"
 [ $failed -eq 0 ]

@@ -6,6 +6,7 @@
 #include "tools/windows/host/Scenarios.h"
 
 #include <cstdlib>
+#include <map>
 
 namespace winhost
 {
@@ -40,12 +41,21 @@ ffglhost::Image CpuModel(const Scenario& s)
 
 void CheckScenarios(Report& r, const std::string& plugin, const std::string& refDir)
 {
+    std::map<std::string, ffglhost::Image> rendered;
     for (const Scenario& s : Scenarios())
     {
         ffglhost::Image got, want;
         std::string error;
         const std::string name = std::string("render ") + s.name;
         if (!r.Check(RenderScenario(plugin, s, got, error), name, error)) continue;
+        rendered[s.name] = got;
+        if (s.baseline && rendered.count(s.baseline))
+        {
+            // The feature must show: a few hundred pixels change at this size.
+            const ImageDiff change = CompareImages(got, rendered[s.baseline]);
+            r.Check(change.pixelsOver >= 100, name + " differs from " + s.baseline,
+                    std::to_string(change.pixelsOver) + " pixels changed");
+        }
         if (!s.clip)
         {
             const ImageDiff cpu = CompareImages(got, CpuModel(s));

@@ -24,6 +24,7 @@ struct Scenario
     int height;
     int frames; // rendered at t = frame / 24 s; the last one is kept
     std::vector<Setting> settings;
+    const char* baseline; // an earlier scenario the feature must visibly change, or null
 };
 
 constexpr double kScenarioFps = 24.0;
@@ -31,13 +32,39 @@ constexpr double kScenarioFps = 24.0;
 inline const std::vector<Scenario>& Scenarios()
 {
     static const std::vector<Scenario> all = {
-        {"ramp-defaults", false, 256, 8, 3, {}},
-        {"ramp-hue-mix", false, 256, 8, 3, {{"Hue", "0.1"}, {"Mix", "0.5"}, {"Threshold", "0.6"}}},
-        {"clip-defaults", true, 160, 90, 16, {}},
-        {"clip-studio3d", true, 160, 90, 16, {{"Studio_3D", "1"}, {"Volume_3D", "0.6"}}},
-        {"clip-motion", true, 160, 90, 16, {{"Motion_Mode", "Motion"}, {"Motion_Sens", "0.8"}}},
-        {"clip-debris", true, 160, 90, 16, {{"Debris", "1"}, {"Material", "Sparks"}}},
-        {"clip-half-scale", true, 160, 90, 8, {{"Render_Scale", "50%"}}},
+        {"ramp-defaults", false, 256, 8, 3, {}, nullptr},
+        {"ramp-hue-mix",
+         false,
+         256,
+         8,
+         3,
+         {{"Hue", "0.1"}, {"Mix", "0.5"}, {"Threshold", "0.6"}},
+         "ramp-defaults"},
+        {"clip-defaults", true, 160, 90, 12, {}, nullptr},
+        {"clip-motion",
+         true,
+         160,
+         90,
+         12,
+         {{"Motion_Mode", "Motion"}, {"Motion_Sens", "0.8"}},
+         "clip-defaults"},
+        {"clip-half-scale", true, 160, 90, 12, {{"Render_Scale", "50%"}}, nullptr},
+        // Studio 3D and debris work on the keyed figure: a full-frame mask has no edge.
+        {"clip-person", true, 160, 90, 12, {{"Scope", "Person"}}, "clip-defaults"},
+        {"clip-studio3d",
+         true,
+         160,
+         90,
+         12,
+         {{"Scope", "Person"}, {"Studio_3D", "1"}, {"Volume_3D", "0.6"}},
+         "clip-person"},
+        {"clip-debris",
+         true,
+         160,
+         90,
+         12,
+         {{"Scope", "Person"}, {"Debris", "1"}, {"Material", "Fragment"}},
+         "clip-person"},
     };
     return all;
 }
