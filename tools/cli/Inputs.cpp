@@ -237,36 +237,36 @@ std::string Format(const std::string& pattern, int n)
 
 std::unique_ptr<FrameSource> OpenInput(const InputRequest& req, std::string& error)
 {
-    const std::string& spec = req.spec;
-    const std::string prefix = "cannot read input '" + spec + "': ";
-    if (spec.empty() || spec == "clip")
+    const std::string& what = req.what;
+    const std::string prefix = "cannot read input '" + what + "': ";
+    if (what.empty() || what == "clip")
     {
         const int w = req.width > 0 ? req.width : 640;
         const int h = req.height > 0 ? req.height : 360;
         return std::make_unique<ClipSource>(w, h, req.fps);
     }
-    if (spec.find('%') != std::string::npos)
+    if (what.find('%') != std::string::npos)
     {
-        if (!ValidPattern(spec))
+        if (!ValidPattern(what))
         {
             error = prefix + "a sequence pattern needs exactly one %d-style number";
             return nullptr;
         }
         int start = -1;
         for (int s : {0, 1})
-            if (fs::is_regular_file(Format(spec, s)))
+            if (fs::is_regular_file(Format(what, s)))
             {
                 start = s;
                 break;
             }
         if (start < 0)
         {
-            error = prefix + "no file " + Format(spec, 0) + " or " + Format(spec, 1);
+            error = prefix + "no file " + Format(what, 0) + " or " + Format(what, 1);
             return nullptr;
         }
         std::vector<std::string> files;
-        for (int n = start; fs::is_regular_file(Format(spec, n)); ++n)
-            files.push_back(Format(spec, n));
+        for (int n = start; fs::is_regular_file(Format(what, n)); ++n)
+            files.push_back(Format(what, n));
         Image first;
         std::string e;
         if (!ReadPngPremultiplied(files[0], first, &e))
@@ -274,13 +274,13 @@ std::unique_ptr<FrameSource> OpenInput(const InputRequest& req, std::string& err
             error = "cannot read input " + e;
             return nullptr;
         }
-        return std::make_unique<SequenceSource>(spec, std::move(files), std::move(first));
+        return std::make_unique<SequenceSource>(what, std::move(files), std::move(first));
     }
     std::error_code ec;
-    if (fs::is_directory(spec, ec))
+    if (fs::is_directory(what, ec))
     {
         std::vector<std::string> files;
-        for (const auto& entry : fs::directory_iterator(spec, ec))
+        for (const auto& entry : fs::directory_iterator(what, ec))
             if (entry.is_regular_file() && EndsWithPng(entry.path().string()))
                 files.push_back(entry.path().string());
         std::sort(files.begin(), files.end());
@@ -296,19 +296,19 @@ std::unique_ptr<FrameSource> OpenInput(const InputRequest& req, std::string& err
             error = "cannot read input " + e;
             return nullptr;
         }
-        return std::make_unique<SequenceSource>(spec, std::move(files), std::move(first));
+        return std::make_unique<SequenceSource>(what, std::move(files), std::move(first));
     }
-    if (!fs::exists(spec, ec))
+    if (!fs::exists(what, ec))
     {
         error = prefix + "no such file";
         return nullptr;
     }
-    if (!fs::is_regular_file(spec, ec))
+    if (!fs::is_regular_file(what, ec))
     {
         error = prefix + "not a file";
         return nullptr;
     }
-    FILE* f = std::fopen(spec.c_str(), "rb");
+    FILE* f = std::fopen(what.c_str(), "rb");
     if (!f)
     {
         error = prefix + "cannot open";
@@ -322,20 +322,20 @@ std::unique_ptr<FrameSource> OpenInput(const InputRequest& req, std::string& err
     {
         Image img;
         std::string e;
-        if (!ReadPngPremultiplied(spec, img, &e))
+        if (!ReadPngPremultiplied(what, img, &e))
         {
             error = "cannot read input " + e;
             return nullptr;
         }
-        return std::make_unique<StillSource>(spec, std::move(img));
+        return std::make_unique<StillSource>(what, std::move(img));
     }
-    if (EndsWithPng(spec))
+    if (EndsWithPng(what))
     {
         error = prefix + "not a PNG file";
         return nullptr;
     }
     auto video = std::make_unique<VideoSource>();
-    if (!video->Open(spec, req.maxFrames, error))
+    if (!video->Open(what, req.maxFrames, error))
         return nullptr;
     return video;
 }

@@ -33,7 +33,7 @@ public:
 
 struct InputRequest
 {
-    std::string spec = "clip"; // "clip", file.png, pattern_%04d.png, folder, video file
+    std::string what = "clip"; // "clip", file.png, pattern_%04d.png, folder, video file
     int width = 0;             // for the clip (0: 640x360); other sources keep their own size
     int height = 0;
     double fps = 24.0;

@@ -131,7 +131,7 @@ int RunRender()
         return Fail(error);
 
     InputRequest req;
-    req.spec = a.input;
+    req.what = a.input;
     req.width = width;
     req.height = height;
     req.fps = a.fps;

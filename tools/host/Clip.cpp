@@ -267,7 +267,7 @@ Image RenderClipFrame(int frame, int width, int height, const ClipOptions& optio
                 const float r2 = std::min(Dot(off, off), 1.0f);
                 const float nz = std::sqrt(1.0f - r2);
                 const float lambert = std::max(0.0f, off.x * lx + off.y * ly + nz * lz);
-                const float spec = std::pow(std::max(0.0f, nz * 0.9f + off.y * 0.3f - off.x * 0.2f), 24.0f);
+                const float gloss = std::pow(std::max(0.0f, nz * 0.9f + off.y * 0.3f - off.x * 0.2f), 24.0f);
                 // Local coordinates on the limb: across (x) and along (y).
                 const V2 axis = part.b - part.a;
                 const float alen = Len(axis);
@@ -276,9 +276,9 @@ Image RenderClipFrame(int frame, int width, int height, const ClipOptions& optio
                 const V2 local{rel.x * dir.y - rel.y * dir.x, Dot(rel, dir)};
                 const Rgb c = Albedo(part.material, part, q, h, S, local);
                 const float shade = 0.28f + 0.72f * lambert;
-                const float sr = std::min(1.0f, c.r * shade + 0.25f * spec);
-                const float sg = std::min(1.0f, c.g * shade + 0.25f * spec);
-                const float sb = std::min(1.0f, c.b * shade + 0.25f * spec);
+                const float sr = std::min(1.0f, c.r * shade + 0.25f * gloss);
+                const float sg = std::min(1.0f, c.g * shade + 0.25f * gloss);
+                const float sb = std::min(1.0f, c.b * shade + 0.25f * gloss);
                 // Premultiplied "over", back to front.
                 outR = sr * cover + outR * (1 - cover);
                 outG = sg * cover + outG * (1 - cover);
