@@ -24,7 +24,7 @@ flock 9 # one Wine run per build folder at a time
 passed=0
 failed=0
 result() { # ok|FAIL name detail
-    printf '%-5s %-28s %s\n' "$1" "$2" "$3"
+    printf '%-5s %-36s %s\n' "$1" "$2" "$3"
     if [ "$1" = ok ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 }
 

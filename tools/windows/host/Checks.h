@@ -37,4 +37,5 @@ void CheckIdentity(Report& r, const std::string& plugin, const std::string& refD
 void CheckScenarios(Report& r, const std::string& plugin, const std::string& refDir);
 void CheckContextCache(Report& r, const std::string& plugin, const std::string& refDir);
 void CheckPerfLog(Report& r, const std::string& plugin);
+void CheckPlatform(Report& r);
 } // namespace winhost

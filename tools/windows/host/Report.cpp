@@ -9,7 +9,7 @@ namespace winhost
 {
 bool Report::Check(bool ok, const std::string& name, const std::string& detail)
 {
-    std::printf("%-5s %-28s %s\n", ok ? "ok" : "FAIL", name.c_str(), detail.c_str());
+    std::printf("%-5s %-36s %s\n", ok ? "ok" : "FAIL", name.c_str(), detail.c_str());
     std::fflush(stdout);
     (ok ? passed_ : failed_) += 1;
     return ok;

@@ -66,6 +66,7 @@ int main(int argc, char** argv)
             winhost::CheckIdentity(r, plugin, argv[3]);
             if (CheckContext(r))
             {
+                winhost::CheckPlatform(r);
                 winhost::CheckScenarios(r, plugin, argv[3]);
                 winhost::CheckContextCache(r, plugin, argv[3]);
             }
