@@ -47,6 +47,31 @@ vec4 tileAt( vec2 tile, vec2 t )
 	return texture( atlasTex, ( tile + t ) / vec2( 12.0, 8.0 ) );
 }
 
+// Where piece i appears: perspective, projected centre and velocity, size and reach.
+struct Geo
+{
+	vec4  S0, S2, S3;
+	float persp;
+	vec2  cp, vP;
+	float spd, sz0, ext;
+};
+
+Geo geometry( int i, vec2 C )
+{
+	Geo g;
+	ivec2 ti = ivec2( i, 0 );
+	g.S0    = texelFetch( s0Tex, ti, 0 );
+	g.S2    = texelFetch( s2Tex, ti, 0 );
+	g.S3    = texelFetch( s3Tex, ti, 0 );
+	g.persp = DCAM / max( DCAM + g.S3.x, 0.35 ); // nearer pieces are bigger
+	g.cp    = C + ( vec2( g.S0.x * aspect, g.S0.y ) - C ) * g.persp;
+	g.vP    = vec2( g.S0.z * aspect, g.S0.w ) * g.persp;
+	g.spd   = length( g.vP );
+	g.sz0   = g.S2.x * g.persp;
+	g.ext   = g.sz0 * ( 1.0 + mStretch * g.spd * 8.0 ) * ( 1.0 + mExpand ) * 1.7 + mFlutA * 0.2 + g.spd * lastDt * 1.5;
+	return g;
+}
+
 void main()
 {
 	vec4 f = texture( fxTex, uv );
@@ -64,232 +89,244 @@ void main()
 	vec3 env      = unpm( envS / 4.0, vec3( 0.0 ) ) * min( envS.a / 4.0 + 0.15, 1.0 );
 	vec3 floorCol = unpm( texture( fxTex, vec2( uv.x, 0.04 ) ), env );
 
+	// Pass 1: contact shadows of every piece and the pieces whose reach covers this pixel.
+	uint reach[3] = uint[3]( 0u, 0u, 0u );
 	for( int i = 0; i < 96; ++i )
 	{
-		ivec2 ti = ivec2( i, 0 );
-		vec4  S0 = texelFetch( s0Tex, ti, 0 );
-		vec4  S2 = texelFetch( s2Tex, ti, 0 );
-		vec4  S3 = texelFetch( s3Tex, ti, 0 );
-		float fi = float( i );
-		float z  = S3.x;
+		Geo g = geometry( i, C );
 
-		float persp = DCAM / max( DCAM + z, 0.35 );
-		vec2  cp    = C + ( vec2( S0.x * aspect, S0.y ) - C ) * persp;
-		vec2  vP    = vec2( S0.z * aspect, S0.w ) * persp;
-		float spd   = length( vP );
-		float sz0   = S2.x * persp;
-		float ext   = sz0 * ( 1.0 + mStretch * spd * 8.0 ) * ( 1.0 + mExpand ) * 1.7 + mFlutA * 0.2 + spd * lastDt * 1.5;
-		vec2  dp0   = P - cp;
-
-		// Contact shadow of every piece, in the bottom of the frame only. Stage 1 is fetched only
-		// where it is needed: most pixels reject most pieces without it.
-		float hgt = S0.y - FLOOR_Y;
+		// Contact shadow, in the bottom of the frame only.
+		float hgt = g.S0.y - FLOOR_Y;
 		if( hgt < 0.2 && uv.y < 0.08 )
 		{
-			float alive = texelFetch( s1Tex, ti, 0 ).x >= 0.001 ? 1.0 : 0.0;
-			vec2  sp    = vec2( P.x - cp.x, ( P.y - FLOOR_Y ) * 5.0 );
-			floorShadow = max( floorShadow, exp( -dot( sp, sp ) / max( 2.0 * sz0 * sz0, 1e-6 ) ) *
+			float alive = texelFetch( s1Tex, ivec2( i, 0 ), 0 ).x >= 0.001 ? 1.0 : 0.0;
+			vec2  sp    = vec2( P.x - g.cp.x, ( P.y - FLOOR_Y ) * 5.0 );
+			floorShadow = max( floorShadow, exp( -dot( sp, sp ) / max( 2.0 * g.sz0 * g.sz0, 1e-6 ) ) *
 			                                    exp( -max( hgt, 0.0 ) * 12.0 ) * alive * 0.5 );
 		}
-		if( length( dp0 ) > ext ) continue;
-		vec4  S1   = texelFetch( s1Tex, ti, 0 );
-		float life = S1.x;
-		if( life <= 0.0 ) continue;
+		if( length( P - g.cp ) <= g.ext ) reach[i >> 5] |= 1u << uint( i & 31 );
+	}
 
-		float age  = ( 1.0 - life ) * mLife;
-		float ph   = S2.y;
-		float endB = 1.0 - smoothstep( 0.0, 0.5, life );
-		float sz   = sz0 * ( 1.0 + mExpand * ( 1.0 - life ) ) * ( 1.0 + 0.35 * endB );
+	// Pass 2: shade only those, in index order (a piece of higher index lies over the ones before).
+	// A block of pixels that no piece reaches leaves the loop at once, even on a CPU rasteriser.
+	for( int w = 0; w < 3; ++w )
+	{
+		uint bits = reach[w];
+		while( bits != 0u )
+		{
+			int i = w * 32 + findLSB( bits );
+			bits &= bits - 1u;
+			Geo   g     = geometry( i, C );
+			vec4  S0    = g.S0;
+			vec4  S2    = g.S2;
+			vec4  S3    = g.S3;
+			float fi    = float( i );
+			float z     = S3.x;
+			float persp = g.persp;
+			vec2  cp    = g.cp;
+			vec2  vP    = g.vP;
+			float spd   = g.spd;
+			float sz0   = g.sz0;
+			vec2  dp0   = P - cp;
+			vec4  S1    = texelFetch( s1Tex, ivec2( i, 0 ), 0 );
+			float life  = S1.x;
+			if( life <= 0.0 ) continue;
 
-		vec2 dp = dp0 - vec2( mFlutA / max( mFlutW, 1e-3 ) * sin( mFlutW * age + ph ), 0.0 ) * persp;
+			float age  = ( 1.0 - life ) * mLife;
+			float ph   = S2.y;
+			float endB = 1.0 - smoothstep( 0.0, 0.5, life );
+			float sz   = sz0 * ( 1.0 + mExpand * ( 1.0 - life ) ) * ( 1.0 + 0.35 * endB );
 
-		// One frame of shutter, except for shapes that stretch themselves.
-		float blurLen = spd * lastDt * 0.5 / max( sz, 1e-4 );
-		if( spd > 1e-4 && mShape != 3 && mShape != 6 )
-		{
-			vec2 e = vP / spd;
-			dp -= e * dot( dp, e ) * ( 1.0 - 1.0 / ( 1.0 + blurLen ) );
-		}
-		if( mQuant > 0.5 )
-		{
-			float q = max( sz, 0.004 );
-			dp = P - ( floor( cp / q ) + 0.5 ) * q;
-		}
+			vec2 dp = dp0 - vec2( mFlutA / max( mFlutW, 1e-3 ) * sin( mFlutW * age + ph ), 0.0 ) * persp;
 
-		float ang   = S1.z;
-		float tiltA = S3.z;
-		if( mFlutW > 0.0 )
-		{
-			ang += 0.7 * sin( mFlutW * age + 1.3 * ph );
-			tiltA += 0.9 * sin( 0.7 * mFlutW * age + ph );
-		}
-		float ct   = cos( tiltA );
-		float fore = max( abs( ct ), mShape == 2 ? 0.38 : 0.2 );
-		float ca = cos( ang ), sa = sin( ang );
-		vec2  l  = vec2( ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y ) / sz;
-		vec2  lf = vec2( l.x / fore, l.y );
+			// One frame of shutter, except for shapes that stretch themselves.
+			float blurLen = spd * lastDt * 0.5 / max( sz, 1e-4 );
+			if( spd > 1e-4 && mShape != 3 && mShape != 6 )
+			{
+				vec2 e = vP / spd;
+				dp -= e * dot( dp, e ) * ( 1.0 - 1.0 / ( 1.0 + blurLen ) );
+			}
+			if( mQuant > 0.5 )
+			{
+				float q = max( sz, 0.004 );
+				dp = P - ( floor( cp / q ) + 0.5 ) * q;
+			}
 
-		vec3  n        = normalize( vec3( ca * sin( tiltA ), sa * sin( tiltA ), ct ) );
-		float dif      = abs( dot( n, Lk ) );
-		float backside = ct < 0.0 ? 0.62 : 1.0;
+			float ang   = S1.z;
+			float tiltA = S3.z;
+			if( mFlutW > 0.0 )
+			{
+				ang += 0.7 * sin( mFlutW * age + 1.3 * ph );
+				tiltA += 0.9 * sin( 0.7 * mFlutW * age + ph );
+			}
+			float ct   = cos( tiltA );
+			float fore = max( abs( ct ), mShape == 2 ? 0.38 : 0.2 );
+			float ca = cos( ang ), sa = sin( ang );
+			vec2  l  = vec2( ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y ) / sz;
+			vec2  lf = vec2( l.x / fore, l.y );
 
-		vec2  tile = vec2( float( i % 12 ), float( i / 12 ) );
-		vec2  tuv  = clamp( lf * 0.5 + 0.5, 0.02, 0.98 );
-		float m = 0.0, emissive = 0.0, thick = 0.0;
-		vec4  c = vec4( 0.0 );
+			vec3  n        = normalize( vec3( ca * sin( tiltA ), sa * sin( tiltA ), ct ) );
+			float dif      = abs( dot( n, Lk ) );
+			float backside = ct < 0.0 ? 0.62 : 1.0;
 
-		if( mShape == 0 )
-		{
-			// Irregular chunk with a wavy outline.
-			float th = satan( lf.y, lf.x );
-			float rr = 0.72 + 0.14 * sin( 3.0 * th + ph ) + 0.08 * sin( 5.0 * th + 1.7 * ph );
-			float r  = length( lf );
-			m     = 1.0 - smoothstep( rr - 0.06, rr, r );
-			thick = 0.35 * smoothstep( rr - 0.12 - 0.25 * ( 1.0 - fore ), rr - 0.04, r );
-			c     = tileAt( tile, tuv );
-		}
-		else if( mShape == 1 )
-		{
-			// Faceted polygon, 3 to 5 sides, with a polished cut edge.
-			float nn = 3.0 + floor( fract( 0.37 * ph ) * 3.0 );
-			float th = satan( lf.y, lf.x ) + ph;
-			float rp = cos( 3.14159 / nn ) / cos( mod( th, 6.28318 / nn ) - 3.14159 / nn );
-			float r  = length( lf );
-			m     = 1.0 - smoothstep( 0.82 * rp - 0.03, 0.82 * rp, r );
-			thick = smoothstep( 0.82 * rp - 0.1 - 0.35 * ( 1.0 - fore ), 0.82 * rp - 0.02, r );
-			c     = tileAt( tile, tuv );
-			c.rgb += 0.3 * thick * c.a;
-		}
-		else if( mShape == 2 )
-		{
-			// Leaf with a midrib.
-			float w = 0.42 * pow( max( 1.0 - lf.y * lf.y, 0.0 ), 0.7 );
-			m     = ( 1.0 - smoothstep( w - 0.05, w, abs( lf.x ) ) ) * ( abs( lf.y ) <= 1.0 ? 1.0 : 0.0 );
-			thick = 0.25 * smoothstep( w - 0.1, w - 0.02, abs( lf.x ) );
-			c     = tileAt( tile, tuv );
-			c.rgb *= 0.85 + 0.3 * smoothstep( -0.4, 0.4, lf.x );
-			c.rgb += vec3( 0.12, 0.14, 0.05 ) * exp( -90.0 * lf.x * lf.x ) * c.a;
-		}
-		else if( mShape == 3 )
-		{
-			// Droplet: a small glass sphere with a bright rim reflecting the room.
-			vec2 e = spd > 1e-4 ? vP / spd : vec2( 0.0, -1.0 );
-			vec2 q = vec2( dot( dp, e ), e.x * dp.y - e.y * dp.x ) / sz;
-			q.x /= 1.0 + mStretch * spd * 8.0 + blurLen;
-			float r = length( q );
-			m = 1.0 - smoothstep( 0.85, 1.0, r );
-			vec3  body = unpm( tileAt( tile, vec2( 0.5 ) ), vec3( 0.6 ) );
-			vec3  nd   = vec3( 0.9 * q, sqrt( max( 1.0 - 0.81 * dot( q, q ), 0.0 ) ) );
-			float fres = pow( 1.0 - nd.z, 3.0 );
-			vec3  col  = mix( body * 1.05 + 0.08, env + body * 0.6 + 0.25, fres );
-			col += vec3( 1.0 ) * pow( max( dot( reflect( -Lk, nd ), vec3( 0.0, 0.0, 1.0 ) ), 0.0 ), 50.0 ) * 1.6;
-			c        = vec4( col, 0.85 + 0.15 * fres );
-			n        = nd;
-			dif      = 1.0;
-			backside = 1.0;
-		}
-		else if( mShape == 4 )
-		{
-			// Soft cloud of three lobes rolling around each other.
-			float rot = age * ( 0.6 + 0.4 * fract( ph ) );
-			vec2  o1  = 0.45 * vec2( cos( ph + rot ), sin( ph + rot ) );
-			vec2  o2  = 0.4 * vec2( cos( 1.7 * ph - rot ), sin( 1.7 * ph - rot ) );
-			float r   = length( l );
-			vec2  d1  = l - o1;
-			vec2  d2  = l - o2;
-			m = 0.32 * ( exp( -2.2 * r * r ) + 0.7 * exp( -3.0 * dot( d1, d1 ) ) + 0.6 * exp( -3.5 * dot( d2, d2 ) ) );
-			c = vec4( unpm( tileAt( tile, clamp( 0.15 * l + 0.5, 0.02, 0.98 ) ), vec3( 0.5 ) ), 1.0 );
-			emissive = mAdditive;
-		}
-		else if( mShape == 5 )
-		{
-			// Glowing point with a cross flare.
-			float r  = length( l );
-			float tw = 0.55 + 0.45 * sin( ptime * ( 14.0 + 10.0 * fract( ph ) ) + 5.0 * ph );
-			m = ( exp( -14.0 * r * r ) + 0.5 * ( exp( -22.0 * abs( l.x ) ) * exp( -1.5 * l.y * l.y ) +
-			                                    exp( -22.0 * abs( l.y ) ) * exp( -1.5 * l.x * l.x ) ) ) *
-			    mix( 1.0, tw, mTwinkle );
-			c = vec4( mix( unpm( tileAt( tile, vec2( 0.5 ) ), vec3( 1.0 ) ), vec3( 1.0 ), 0.35 ) * 1.6, 1.0 );
-			emissive = 1.0;
-		}
-		else if( mShape == 6 )
-		{
-			// Spark streak, cooling from white to red.
-			vec2  e     = spd > 1e-4 ? vP / spd : vec2( 0.0, 1.0 );
-			vec2  q     = vec2( dot( dp, e ), e.x * dp.y - e.y * dp.x ) / sz;
-			float len   = 1.0 + mStretch * spd * 14.0 + blurLen;
-			float along = clamp( q.x / len, -1.0, 0.3 );
-			m = exp( -6.0 * q.y * q.y ) * smoothstep( -1.0, -0.2, along ) * ( 1.0 - smoothstep( 0.0, 0.3, q.x / len ) ) *
-			    mix( 1.0, 0.7 + 0.3 * sin( 30.0 * ptime + 7.0 * ph ), mTwinkle );
-			float cool = smoothstep( 0.0, 1.0, age / max( mLife, 1e-3 ) );
-			vec3  hot  = mix( unpm( tileAt( tile, vec2( 0.5 ) ), vec3( 1.0, 0.7, 0.3 ) ), vec3( 1.0, 0.95, 0.8 ), 0.4 ) * 1.8;
-			c        = vec4( mix( hot, vec3( 1.0, 0.35, 0.08 ), 0.6 * cool ), 1.0 );
-			emissive = 1.0;
-		}
-		else if( mShape == 7 )
-		{
-			// Grain.
-			m = 1.0 - smoothstep( 0.7, 1.0, length( l ) );
-			c = vec4( unpm( tileAt( tile, vec2( 0.5 ) ), vec3( 0.7 ) ) * ( 0.8 + 0.4 * h21( vec2( fi, 3.0 ) ) ), 1.0 );
-		}
-		else
-		{
-			// Pixel block, hidden in some 1/15 s steps.
-			if( h21( vec2( fi, floor( ptime * 15.0 ) ) ) < 0.18 ) continue;
-			vec2  lq = dp / sz;
-			float mx = max( abs( lq.x ), abs( lq.y ) );
-			m     = mx <= 0.7 ? 1.0 : 0.0;
-			thick = mx >= 0.55 ? 0.4 : 0.0;
-			c     = tileAt( tile, clamp( 0.5 * lq + 0.5, 0.02, 0.98 ) );
-		}
+			vec2  tile = vec2( float( i % 12 ), float( i / 12 ) );
+			vec2  tuv  = clamp( lf * 0.5 + 0.5, 0.02, 0.98 );
+			float m = 0.0, emissive = 0.0, thick = 0.0;
+			vec4  c = vec4( 0.0 );
 
-		// Room lighting: key light, surrounding output, floor bounce; the side face in shade.
-		if( emissive < 0.5 && mShape != 3 )
-		{
-			vec3  alb         = unpm( c, vec3( 0.5 ) );
-			float nearFloor   = exp( -10.0 * max( S0.y - FLOOR_Y, 0.0 ) );
-			vec3  floorBounce = floorCol * 0.25 * nearFloor;
-			vec3  col = alb * ( 0.34 + 0.8 * dif ) * backside + 0.45 * env * alb + floorBounce * alb;
-			col = mix( col, 0.55 * col, thick );
-			if( shiny ) col += vec3( 1.0 ) * pow( max( dot( reflect( -Lk, n ), vec3( 0.0, 0.0, 1.0 ) ), 0.0 ), 40.0 ) * 0.8;
-			c = vec4( min( col, vec3( 1.0 ) ) * c.a, c.a );
-		}
-
-		c.rgb *= 0.72 + 0.56 * fract( 3.17 * ph );
-
-		if( mShape == 4 )
-		{
-			float grow = 1.0 + mExpand * ( 1.0 - life );
-			m /= grow * grow;
-		}
-		if( mShape == 5 ) m += 0.18 / ( 1.0 + 10.0 * dot( l, l ) );
-
-		// End of life: melt into a soft blob and fade.
-		float blob = 0.85 * exp( -1.6 * dot( lf, lf ) );
-		m = mix( m, min( m, blob ) + 0.35 * blob, endB ) * ( 1.0 - 0.85 * endB );
-
-		// A touch out of focus off the subject's plane; far pieces dimmer.
-		m *= 1.0 - 0.35 * clamp( 0.35 * abs( z ), 0.0, 0.6 );
-		if( z > 0.0 ) c.rgb *= 1.0 - clamp( 0.18 * z, 0.0, 0.45 );
-
-		m *= smoothstep( 0.0, 0.3, life ) / ( 1.0 + 0.3 * blurLen );
-		if( m <= 0.001 ) continue;
-
-		bool isFront = z < -0.05;
-		if( emissive > 0.0 )
-		{
-			vec3 g = c.rgb * m * emissive;
-			if( isFront )
-				glowF += g;
+			if( mShape == 0 )
+			{
+				// Irregular chunk with a wavy outline.
+				float th = satan( lf.y, lf.x );
+				float rr = 0.72 + 0.14 * sin( 3.0 * th + ph ) + 0.08 * sin( 5.0 * th + 1.7 * ph );
+				float r  = length( lf );
+				m     = 1.0 - smoothstep( rr - 0.06, rr, r );
+				thick = 0.35 * smoothstep( rr - 0.12 - 0.25 * ( 1.0 - fore ), rr - 0.04, r );
+				c     = tileAt( tile, tuv );
+			}
+			else if( mShape == 1 )
+			{
+				// Faceted polygon, 3 to 5 sides, with a polished cut edge.
+				float nn = 3.0 + floor( fract( 0.37 * ph ) * 3.0 );
+				float th = satan( lf.y, lf.x ) + ph;
+				float rp = cos( 3.14159 / nn ) / cos( mod( th, 6.28318 / nn ) - 3.14159 / nn );
+				float r  = length( lf );
+				m     = 1.0 - smoothstep( 0.82 * rp - 0.03, 0.82 * rp, r );
+				thick = smoothstep( 0.82 * rp - 0.1 - 0.35 * ( 1.0 - fore ), 0.82 * rp - 0.02, r );
+				c     = tileAt( tile, tuv );
+				c.rgb += 0.3 * thick * c.a;
+			}
+			else if( mShape == 2 )
+			{
+				// Leaf with a midrib.
+				float w = 0.42 * pow( max( 1.0 - lf.y * lf.y, 0.0 ), 0.7 );
+				m     = ( 1.0 - smoothstep( w - 0.05, w, abs( lf.x ) ) ) * ( abs( lf.y ) <= 1.0 ? 1.0 : 0.0 );
+				thick = 0.25 * smoothstep( w - 0.1, w - 0.02, abs( lf.x ) );
+				c     = tileAt( tile, tuv );
+				c.rgb *= 0.85 + 0.3 * smoothstep( -0.4, 0.4, lf.x );
+				c.rgb += vec3( 0.12, 0.14, 0.05 ) * exp( -90.0 * lf.x * lf.x ) * c.a;
+			}
+			else if( mShape == 3 )
+			{
+				// Droplet: a small glass sphere with a bright rim reflecting the room.
+				vec2 e = spd > 1e-4 ? vP / spd : vec2( 0.0, -1.0 );
+				vec2 q = vec2( dot( dp, e ), e.x * dp.y - e.y * dp.x ) / sz;
+				q.x /= 1.0 + mStretch * spd * 8.0 + blurLen;
+				float r = length( q );
+				m = 1.0 - smoothstep( 0.85, 1.0, r );
+				vec3  body = unpm( tileAt( tile, vec2( 0.5 ) ), vec3( 0.6 ) );
+				vec3  nd   = vec3( 0.9 * q, sqrt( max( 1.0 - 0.81 * dot( q, q ), 0.0 ) ) );
+				float fres = pow( 1.0 - nd.z, 3.0 );
+				vec3  col  = mix( body * 1.05 + 0.08, env + body * 0.6 + 0.25, fres );
+				col += vec3( 1.0 ) * pow( max( dot( reflect( -Lk, nd ), vec3( 0.0, 0.0, 1.0 ) ), 0.0 ), 50.0 ) * 1.6;
+				c        = vec4( col, 0.85 + 0.15 * fres );
+				n        = nd;
+				dif      = 1.0;
+				backside = 1.0;
+			}
+			else if( mShape == 4 )
+			{
+				// Soft cloud of three lobes rolling around each other.
+				float rot = age * ( 0.6 + 0.4 * fract( ph ) );
+				vec2  o1  = 0.45 * vec2( cos( ph + rot ), sin( ph + rot ) );
+				vec2  o2  = 0.4 * vec2( cos( 1.7 * ph - rot ), sin( 1.7 * ph - rot ) );
+				float r   = length( l );
+				vec2  d1  = l - o1;
+				vec2  d2  = l - o2;
+				m = 0.32 * ( exp( -2.2 * r * r ) + 0.7 * exp( -3.0 * dot( d1, d1 ) ) + 0.6 * exp( -3.5 * dot( d2, d2 ) ) );
+				c = vec4( unpm( tileAt( tile, clamp( 0.15 * l + 0.5, 0.02, 0.98 ) ), vec3( 0.5 ) ), 1.0 );
+				emissive = mAdditive;
+			}
+			else if( mShape == 5 )
+			{
+				// Glowing point with a cross flare.
+				float r  = length( l );
+				float tw = 0.55 + 0.45 * sin( ptime * ( 14.0 + 10.0 * fract( ph ) ) + 5.0 * ph );
+				m = ( exp( -14.0 * r * r ) + 0.5 * ( exp( -22.0 * abs( l.x ) ) * exp( -1.5 * l.y * l.y ) +
+				                                    exp( -22.0 * abs( l.y ) ) * exp( -1.5 * l.x * l.x ) ) ) *
+				    mix( 1.0, tw, mTwinkle );
+				c = vec4( mix( unpm( tileAt( tile, vec2( 0.5 ) ), vec3( 1.0 ) ), vec3( 1.0 ), 0.35 ) * 1.6, 1.0 );
+				emissive = 1.0;
+			}
+			else if( mShape == 6 )
+			{
+				// Spark streak, cooling from white to red.
+				vec2  e     = spd > 1e-4 ? vP / spd : vec2( 0.0, 1.0 );
+				vec2  q     = vec2( dot( dp, e ), e.x * dp.y - e.y * dp.x ) / sz;
+				float len   = 1.0 + mStretch * spd * 14.0 + blurLen;
+				float along = clamp( q.x / len, -1.0, 0.3 );
+				m = exp( -6.0 * q.y * q.y ) * smoothstep( -1.0, -0.2, along ) * ( 1.0 - smoothstep( 0.0, 0.3, q.x / len ) ) *
+				    mix( 1.0, 0.7 + 0.3 * sin( 30.0 * ptime + 7.0 * ph ), mTwinkle );
+				float cool = smoothstep( 0.0, 1.0, age / max( mLife, 1e-3 ) );
+				vec3  hot  = mix( unpm( tileAt( tile, vec2( 0.5 ) ), vec3( 1.0, 0.7, 0.3 ) ), vec3( 1.0, 0.95, 0.8 ), 0.4 ) * 1.8;
+				c        = vec4( mix( hot, vec3( 1.0, 0.35, 0.08 ), 0.6 * cool ), 1.0 );
+				emissive = 1.0;
+			}
+			else if( mShape == 7 )
+			{
+				// Grain.
+				m = 1.0 - smoothstep( 0.7, 1.0, length( l ) );
+				c = vec4( unpm( tileAt( tile, vec2( 0.5 ) ), vec3( 0.7 ) ) * ( 0.8 + 0.4 * h21( vec2( fi, 3.0 ) ) ), 1.0 );
+			}
 			else
-				glowB += g;
-			c *= 1.0 - emissive;
+			{
+				// Pixel block, hidden in some 1/15 s steps.
+				if( h21( vec2( fi, floor( ptime * 15.0 ) ) ) < 0.18 ) continue;
+				vec2  lq = dp / sz;
+				float mx = max( abs( lq.x ), abs( lq.y ) );
+				m     = mx <= 0.7 ? 1.0 : 0.0;
+				thick = mx >= 0.55 ? 0.4 : 0.0;
+				c     = tileAt( tile, clamp( 0.5 * lq + 0.5, 0.02, 0.98 ) );
+			}
+
+			// Room lighting: key light, surrounding output, floor bounce; the side face in shade.
+			if( emissive < 0.5 && mShape != 3 )
+			{
+				vec3  alb         = unpm( c, vec3( 0.5 ) );
+				float nearFloor   = exp( -10.0 * max( S0.y - FLOOR_Y, 0.0 ) );
+				vec3  floorBounce = floorCol * 0.25 * nearFloor;
+				vec3  col = alb * ( 0.34 + 0.8 * dif ) * backside + 0.45 * env * alb + floorBounce * alb;
+				col = mix( col, 0.55 * col, thick );
+				if( shiny ) col += vec3( 1.0 ) * pow( max( dot( reflect( -Lk, n ), vec3( 0.0, 0.0, 1.0 ) ), 0.0 ), 40.0 ) * 0.8;
+				c = vec4( min( col, vec3( 1.0 ) ) * c.a, c.a );
+			}
+
+			c.rgb *= 0.72 + 0.56 * fract( 3.17 * ph );
+
+			if( mShape == 4 )
+			{
+				float grow = 1.0 + mExpand * ( 1.0 - life );
+				m /= grow * grow;
+			}
+			if( mShape == 5 ) m += 0.18 / ( 1.0 + 10.0 * dot( l, l ) );
+
+			// End of life: melt into a soft blob and fade.
+			float blob = 0.85 * exp( -1.6 * dot( lf, lf ) );
+			m = mix( m, min( m, blob ) + 0.35 * blob, endB ) * ( 1.0 - 0.85 * endB );
+
+			// A touch out of focus off the subject's plane; far pieces dimmer.
+			m *= 1.0 - 0.35 * clamp( 0.35 * abs( z ), 0.0, 0.6 );
+			if( z > 0.0 ) c.rgb *= 1.0 - clamp( 0.18 * z, 0.0, 0.45 );
+
+			m *= smoothstep( 0.0, 0.3, life ) / ( 1.0 + 0.3 * blurLen );
+			if( m <= 0.001 ) continue;
+
+			bool isFront = z < -0.05;
+			if( emissive > 0.0 )
+			{
+				vec3 glow = c.rgb * m * emissive;
+				if( isFront )
+					glowF += glow;
+				else
+					glowB += glow;
+				c *= 1.0 - emissive;
+			}
+			c *= m;
+			if( isFront )
+				front = c + front * ( 1.0 - c.a );
+			else
+				back = c + back * ( 1.0 - c.a );
 		}
-		c *= m;
-		if( isFront )
-			front = c + front * ( 1.0 - c.a );
-		else
-			back = c + back * ( 1.0 - c.a );
 	}
 
 	vec4 gB = vec4( glowB, clamp( max( glowB.r, max( glowB.g, glowB.b ) ), 0.0, 1.0 ) );
@@ -302,3 +339,4 @@ void main()
 	float a = clamp( o.a, 0.0, 1.0 );
 	fragColor = vec4( clamp( o.rgb, vec3( 0.0 ), vec3( a ) ), a );
 }
+
