@@ -65,6 +65,11 @@ add_run 05-scope-person  "Scope \"Person\""              --set Scope=Person
 add_run 06-person-3d     "Scope \"Person\", Studio_3D 1" --set Scope=Person --set Studio_3D=1
 add_run 07-motion-reveal "Motion_Mode \"Motion\""        --set Motion_Mode=Motion
 add_run 08-inertia       "Inertia 2"                     --set Inertia=2
+# Debris needs the person mask: a full-frame scope has no edge for pieces to break off.
+for m in Fragment Water "Gas Fire" Sparks Digital; do
+    add_run "10-debris-$(printf '%s' "$m" | tr 'A-Z ' 'a-z-')" "Debris 1, Material \"$m\", Scope \"Person\"" \
+        --set Debris=1 --set "Material=$m" --set Scope=Person
+done
 
 clip_input=clip
 if [ $real -eq 1 ]; then
