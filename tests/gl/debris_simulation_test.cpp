@@ -218,6 +218,7 @@ TEST_F(DebrisSimulation, CollisionsFloorWallsAndArea)
         {"fast floor bounce", Solid, 1, 1, false, fastFloor, Expect::FloorBounces},
         {"gravity 0.05 never meets the floor", Solid, 1, 1, false, lightFloor, Expect::FreeFlight},
         {"Ground 0.5 removes the floor", Solid, 1, 0.5f, false, fastFloor, Expect::FreeFlight},
+        {"Ground 0.5 keeps the body", Fragment, 1, 0.5f, true, intoBody, Expect::BodyBounce},
         {"Ground 0.5 keeps the walls", Solid, 1, 0.5f, false, wall, Expect::WallBounce},
         {"Collide 0: no floor", Solid, 0, 1, false, fastFloor, Expect::FreeFlight},
         {"Collide 0: no walls", Solid, 0, 1, false, wall, Expect::FreeFlight},
