@@ -31,8 +31,7 @@ enum class Path
 // Fills the per-frame values; false when there is no usable input.
 bool ReadFrame(FXBase& fx, const ProcessOpenGLStruct* frame, FrameContext& fc)
 {
-    if (!frame || frame->numInputTextures == 0 || !frame->inputTextures ||
-        !frame->inputTextures[0])
+    if (!frame || frame->numInputTextures == 0 || !frame->inputTextures || !frame->inputTextures[0])
         return false;
     fc.input = TextureRecord::Of(*frame->inputTextures[0]);
     fc.maxU = fc.input.MaxU();
@@ -76,10 +75,13 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
     // "stab"
     BeginPassTimer(kPassStab);
     fc.edgeSmooth = ParamOr("Edge_Smooth", 0.8f);
-    fc.amin = float(1.0 - std::pow(double(0.9f * fc.edgeSmooth), double(60.0f * clock.frameStep)));
+    // At or below 0.001 there is no smoothing; this also keeps a negative value out of pow().
+    fc.amin =
+        fc.edgeSmooth > 0.001f
+            ? float(1.0 - std::pow(double(0.9f * fc.edgeSmooth), double(60.0f * clock.frameStep)))
+            : 1.0f;
     if (motionReveal)
-        fc.historyRequest =
-            ParamOr("Motion_Mode", 0.0f) > 0.5f && ParamOr("Motion", 1.0f) > 0.001f;
+        fc.historyRequest = ParamOr("Motion_Mode", 0.0f) > 0.5f && ParamOr("Motion", 1.0f) > 0.001f;
     fc.stabRequest = !scope || scope->value >= 0.5f;
     RunStabilisation(*this, fc);
 
