@@ -11,6 +11,8 @@ HOST=host/host.exe
 started=$(date +%s)
 
 mkdir -p "$OUT"
+exec 9>"$OUT/.test.lock"
+flock 9 # one build and Wine run per build folder at a time
 if ! "$ROOT/tools/windows/build.sh" >"$OUT/build.log" 2>&1; then
     tail -n 40 "$OUT/build.log" >&2
     echo "windows: cross-build failed (log: $OUT/build.log)" >&2
@@ -18,8 +20,6 @@ if ! "$ROOT/tools/windows/build.sh" >"$OUT/build.log" 2>&1; then
 fi
 cd "$OUT"
 built=$(date +%s)
-exec 9>"$OUT/.test.lock"
-flock 9 # one Wine run per build folder at a time
 
 passed=0
 failed=0
@@ -80,7 +80,7 @@ wine_run "wine test host" wine-test.log "$HOST" test "$DLL" refs
 
 # Wine links the profile's Documents to the Unix home; make it a real folder of the prefix (as
 # the desktop-integration setting would) so the log lands inside the prefix.
-docs="$WINEPREFIX/drive_c/users/$(id -un)/Documents"
+docs="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/Documents"
 if [ -L "$docs" ]; then rm -f "$docs" && mkdir -p "$docs"; fi
 rm -f "$docs/QuarnFX/perf.log"
 export FX_PERF=1
