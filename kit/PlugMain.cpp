@@ -187,6 +187,13 @@ FFMixed ProcessOpenGL(FFMixed in, CFFGLPlugin* inst)
 {
     auto* frame = static_cast<ProcessOpenGLStruct*>(in.PointerValue);
     if (!frame || !inst->GLReady()) return Fail();
+    // A handle that names no texture would raise a GL error at the first bind.
+    const FFUInt32 used = std::min(frame->numInputTextures, inst->GetMaxInputs());
+    for (FFUInt32 i = 0; frame->inputTextures && i < used; ++i)
+    {
+        const FFGLTextureStruct* t = frame->inputTextures[i];
+        if (t && t->Handle && !glIsTexture(t->Handle)) return Fail();
+    }
     GLStateGuard guard;
     return Result(inst->ProcessOpenGL(frame));
 }
