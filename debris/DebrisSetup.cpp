@@ -22,6 +22,8 @@ bool AllTargetsExist(const DebrisState& d)
 
 void ReleaseTargets(DebrisState& d)
 {
+    ReleaseMultiTarget(d.allStages[0]);
+    ReleaseMultiTarget(d.allStages[1]);
     for (PingPong& p : d.stage)
         p.Release();
     d.atlas.Release();
@@ -69,6 +71,13 @@ bool EnsureDebrisTargets(DebrisState& d)
         Clear(d.atlas.target[k]);
     }
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    // Optional: without them the simulation draws its four passes.
+    for (int k = 0; k < 2; ++k)
+    {
+        const RenderTarget* outputs[4] = {&d.stage[0].target[k], &d.stage[1].target[k],
+                                          &d.stage[2].target[k], &d.stage[3].target[k]};
+        CreateMultiTarget(d.allStages[k], outputs, 4);
+    }
     return true;
 }
 

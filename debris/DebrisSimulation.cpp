@@ -37,6 +37,15 @@ void Stages(DebrisState& d, const Quad& quad, const DebrisSimInputs& in)
     SendSimulationMaterial(p, *in.material, in.collide, in.ground);
 
     glViewport(0, 0, kDebrisPieces, 1);
+    const MultiTarget& all = d.allStages[d.index ^ 1];
+    if (!d.splitStages && all.Exists())
+    {
+        // Stage 0 into the four next targets: its other outputs are stages 1 to 3.
+        FramebufferScope bound(all.framebuffer);
+        SetUniform1f(p, "stage", 0.0f);
+        DrawQuad(quad);
+        return;
+    }
     FramebufferScope bound(d.NextStage(0).framebuffer);
     for (int s = 0; s < 4; ++s)
     {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kit/Program.h"
+#include "pipeline/MultiTarget.h"
 #include "pipeline/PingPong.h"
 #include "pipeline/SharedTargetCache.h"
 
@@ -18,6 +19,9 @@ struct DebrisState
     uint32_t frameCounter = 0;
     float clock = 0.0f;
     Program sim, draw, atlasProgram;
+    // stage[0..3].target[k] as one pass's four outputs: the whole update in one draw.
+    MultiTarget allStages[2];
+    bool splitStages = false; // one full pass per stage instead (the reference path of the tests)
 
     // Latest content (read side) and the side the next simulation writes.
     RenderTarget& Stage(int s) { return stage[s].target[index]; }

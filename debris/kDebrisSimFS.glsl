@@ -1,5 +1,6 @@
 #version 410 core
 // Debris simulation: one texel per piece; each of the four stages writes one quarter of the state.
+// s1Out..s3Out always carry stages 1-3: drawn into the four targets at once, stage 0 fills all.
 uniform sampler2D fxTex;
 uniform sampler2D s0Tex;
 uniform sampler2D s1Tex;
@@ -32,7 +33,10 @@ uniform float mFric;
 uniform float mCollide;
 uniform float mFloor;
 in vec2 uv;
-out vec4 fragColor;
+layout( location = 0 ) out vec4 fragColor;
+layout( location = 1 ) out vec4 s1Out;
+layout( location = 2 ) out vec4 s2Out;
+layout( location = 3 ) out vec4 s3Out;
 
 float h21( vec2 p )
 {
@@ -229,4 +233,7 @@ void main()
 		fragColor = vec4( size, phase, spawned, lifeF );
 	else
 		fragColor = vec4( z, zv, tilt, tiltV );
+	s1Out = vec4( max( life, 0.0 ), grav, ang, spin );
+	s2Out = vec4( size, phase, spawned, lifeF );
+	s3Out = vec4( z, zv, tilt, tiltV );
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kit/Program.h"
+#include "pipeline/MultiTarget.h"
 #include "pipeline/PingPong.h"
 
 struct MaskFieldState
@@ -27,6 +28,9 @@ struct PhysicsFieldState
     int warm = 0;
     RenderTarget inertia;
     Program physicsProgram, inertiaProgram;
+    // velocity.target[k] and physics.target[k] as one pass's two outputs: both stages in one draw.
+    MultiTarget both[2];
+    bool splitStages = false; // one full pass per stage instead (the reference path of the tests)
 };
 
 // Field size the field targets were made at; 0 when they must be made again.

@@ -53,6 +53,9 @@ bool MakeAll(FXBase& fx, int w, int h)
         if (k == 0 && fx.genericInertia && !Remake(p.inertia, w, h)) return false;
         Clear(p.physics.target[k]);
         Clear(p.velocity.target[k]);
+        // Optional: without it the physics stage draws its two passes.
+        const RenderTarget* outputs[2] = {&p.velocity.target[k], &p.physics.target[k]};
+        CreateMultiTarget(p.both[k], outputs, 2);
     }
     p.warm = 2;
     fx.clock.frameStepStamp = -1.0;
@@ -102,5 +105,7 @@ void ReleaseFieldTargets(FXBase& fx)
     fx.physics.physics.Release();
     fx.physics.velocity.Release();
     ReleaseTarget(fx.physics.inertia);
+    ReleaseMultiTarget(fx.physics.both[0]);
+    ReleaseMultiTarget(fx.physics.both[1]);
     fx.fieldSize = {0, 0};
 }

@@ -10,10 +10,9 @@ void RunPhysicsStage(FXBase& fx, const FrameContext& fc, float dt, float inertia
 {
     PhysicsFieldState& s = fx.physics;
     Program& prog = s.physicsProgram;
-    PingPong* outputs[2] = {&s.velocity, &s.physics};
-    for (int stage = 0; stage < 2; ++stage)
+    const auto draw = [&](const RenderTarget& into, int stage)
     {
-        FieldPass pass(outputs[stage]->Next(), prog);
+        FieldPass pass(into, prog);
         pass.Bind(0, "fieldTex", fx.mask.history.Current().texture);
         pass.Bind(1, "physTex", s.physics.Current().texture);
         pass.Bind(2, "physVTex", s.velocity.Current().texture);
@@ -23,6 +22,19 @@ void RunPhysicsStage(FXBase& fx, const FrameContext& fc, float dt, float inertia
         SetUniform1f(prog, "inertia", inertia);
         SetUniform1f(prog, "stage", float(stage));
         DrawQuad(fx.quad);
+    };
+    const MultiTarget& both = s.both[s.physics.index ^ 1];
+    if (!s.splitStages && both.Exists())
+    {
+        // Stage 0 into both next targets: its second output is stage 1's half.
+        RenderTarget into = s.velocity.Next();
+        into.framebuffer = both.framebuffer;
+        draw(into, 0);
+    }
+    else
+    {
+        draw(s.velocity.Next(), 0);
+        draw(s.physics.Next(), 1);
     }
     // One index for both pairs.
     s.physics.Flip();

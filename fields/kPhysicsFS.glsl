@@ -1,6 +1,7 @@
 #version 410 core
 // Physics field: body velocity by Lucas-Kanade flow on the soft mask, and a damped spring driven
 // by the body's acceleration. Stage 0 keeps (spring velocity, signal), stage 1 (velocity, offset).
+// physOut always carries stage 1's half: drawn into two targets at once, stage 0 fills both.
 uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
@@ -10,7 +11,8 @@ uniform float warm;
 uniform float inertia;
 uniform float stage;
 in vec2 uv;
-out vec4 fragColor;
+layout( location = 0 ) out vec4 fragColor;
+layout( location = 1 ) out vec4 physOut;
 float sig( vec2 p )
 {
 	vec4 f = texture( fieldTex, p );
@@ -74,4 +76,5 @@ void main()
 	vec2 d        = clamp( P.ba + sv * dt, -0.08, 0.08 );
 
 	fragColor = stage < 0.5 ? vec4( sv * warm, F.g, F.a ) : vec4( vel, d * warm );
+	physOut   = vec4( vel, d * warm );
 }

@@ -1,0 +1,86 @@
+// The single-draw physics and debris updates against their one-pass-per-stage reference: the same
+// walking clip through two in-process instances gives identical field, state and output pixels.
+#include "effects/Vimo_Glimmark.h"
+#include "tests/gl/InProcessFrame.h"
+#include "tools/host/Clip.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+const int kW = 160, kH = 40; // a wide frame keeps the fields small (480 x 120)
+const int kFrames = 20;      // the walk: 24 fps, ends at frame 24
+
+std::unique_ptr<Vimo_Glimmark> Make(const FFGLViewportStruct& vp, bool split)
+{
+    auto fx = std::make_unique<Vimo_Glimmark>();
+    // Studio 3D stays off: its look moves with the wall clock, which differs between instances.
+    fx->FindParam("Scope")->SetValue(1.0f);       // "Person"
+    fx->FindParam("Motion_Mode")->SetValue(1.0f); // "Motion"
+    fx->FindParam("Material")->SetValue(2.0f);    // "Fragment"
+    fx->FindParam("Debris")->SetValue(1.0f);
+    fx->physics.splitStages = split;
+    fx->debris.splitStages = split;
+    if (fx->InitGL(&vp) != FF_SUCCESS) return nullptr;
+    return fx;
+}
+
+std::vector<float> Tex(const RenderTarget& t)
+{
+    return InProcessFrame::ReadTexture(t.texture, t.width, t.height);
+}
+
+float MaxAbs(const std::vector<float>& v)
+{
+    float m = 0.0f;
+    for (float x : v)
+        m = std::max(m, std::fabs(x));
+    return m;
+}
+
+TEST(PerfPaths, SingleDrawUpdatesMatchOnePassPerStage)
+{
+    InProcessFrame frame;
+    ASSERT_TRUE(frame.Start(kW, kH));
+    const FFGLViewportStruct vp = frame.Viewport();
+    std::unique_ptr<Vimo_Glimmark> fast = Make(vp, false), reference = Make(vp, true);
+    ASSERT_TRUE(fast && reference);
+
+    for (int f = 0; f < kFrames; ++f)
+    {
+        frame.SetInput(ffglhost::RenderClipFrame(f, kW, kH).rgba, kW, kH);
+        ASSERT_EQ(frame.Frame(*fast, f / 24.0), FF_SUCCESS);
+        const std::vector<float> fastOut = frame.Read();
+        ASSERT_EQ(frame.Frame(*reference, f / 24.0), FF_SUCCESS);
+        const std::vector<float> refOut = frame.Read();
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+        ASSERT_TRUE(fast->physics.both[0].Exists() && fast->debris.allStages[0].Exists())
+            << "the single-draw path must be the one under test";
+        EXPECT_EQ(Tex(fast->physics.physics.Current()), Tex(reference->physics.physics.Current()))
+            << "physics field, frame " << f;
+        EXPECT_EQ(Tex(fast->physics.velocity.Current()), Tex(reference->physics.velocity.Current()))
+            << "velocity field, frame " << f;
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ(Tex(fast->debris.Stage(s)), Tex(reference->debris.Stage(s)))
+                << "debris stage " << s << ", frame " << f;
+        EXPECT_EQ(Tex(fast->debris.Atlas()), Tex(reference->debris.Atlas())) << "frame " << f;
+        EXPECT_EQ(fastOut, refOut) << "output pixels, frame " << f;
+    }
+
+    // Not trivially equal: the body moves and pieces live.
+    EXPECT_GT(MaxAbs(Tex(fast->physics.physics.Current())), 0.01f);
+    const std::vector<float> life = Tex(fast->debris.Stage(1));
+    int live = 0;
+    for (int i = 0; i < kDebrisPieces; ++i)
+        live += life[size_t(i) * 4] > 0.0f;
+    EXPECT_GT(live, 0);
+
+    fast->DeInitGL();
+    reference->DeInitGL();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+} // namespace
