@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace ffglhost
@@ -73,6 +74,20 @@ struct BenchArgs
 BenchArgs gArgs;
 
 constexpr double kFps = 24.0;
+
+// CPU seconds of every thread of the process (the rasteriser's included): unlike wall time it
+// does not grow when other processes share the cores.
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct FrameTimes
+{
+    std::vector<double> wall, cpu; // ms
+};
 // Frames of the clip's walk, where the figure moves; the run cycles through them.
 constexpr int kFirstClipFrame = 4;
 constexpr int kClipFrameStep = 4;
@@ -130,7 +145,7 @@ struct Rig
     // Warm-up plus up to `frames` timed frames of one scenario (and the extra settings) on a
     // fresh instance, stopping early once `budget` seconds of timed frames have passed; ms.
     bool Run(const Scenario& sc, const std::vector<ParamSetting>& extra, int warmup, int frames,
-             double budget, std::vector<double>& ms, std::string& error)
+             double budget, FrameTimes& ms, std::string& error)
     {
         const abi::Viewport vp{0, 0, uint32_t(width), uint32_t(height)};
         void* inst = host->Instantiate(vp);
@@ -161,12 +176,13 @@ struct Rig
                  host->SetBeat(120.0f, float(std::fmod(t * 0.5, 1.0)), inst);
             host->ClearTarget();
             glFinish();
-            const double t0 = NowSeconds();
+            const double t0 = NowSeconds(), c0 = ProcessCpuSeconds();
             ok = ok && host->ProcessInputs(input, inst);
             glFinish();
             if (i < warmup) continue;
-            ms.push_back((NowSeconds() - t0) * 1000.0);
-            spent += ms.back() / 1000.0;
+            ms.wall.push_back((NowSeconds() - t0) * 1000.0);
+            ms.cpu.push_back((ProcessCpuSeconds() - c0) * 1000.0);
+            spent += ms.wall.back() / 1000.0;
         }
         if (!ok) error = sc.name + std::string(": ") + host->Error();
         host->Deinstantiate(inst);
@@ -175,22 +191,25 @@ struct Rig
 };
 
 bool TimeBaseline(Rig& rig, const BaselinePasses& passes, Baseline b, int warmup, int frames,
-                  BenchStats& out)
+                  BenchStats& out, BenchStats& cpu)
 {
     rig.host->MakeCurrent(0);
-    std::vector<double> ms;
+    FrameTimes ms;
     for (int i = 0; i < warmup + frames; ++i)
     {
         const abi::Texture in = rig.host->InputRecord(i % rig.inputs);
         const float u = float(in.width) / float(in.hardwareWidth);
         const float v = float(in.height) / float(in.hardwareHeight);
         glFinish();
-        const double t0 = NowSeconds();
+        const double t0 = NowSeconds(), c0 = ProcessCpuSeconds();
         passes.Draw(b, rig.host->TargetFramebuffer(), rig.width, rig.height, in.handle, u, v);
         glFinish();
-        if (i >= warmup) ms.push_back((NowSeconds() - t0) * 1000.0);
+        if (i < warmup) continue;
+        ms.wall.push_back((NowSeconds() - t0) * 1000.0);
+        ms.cpu.push_back((ProcessCpuSeconds() - c0) * 1000.0);
     }
-    out = MakeBenchStats(ms);
+    out = MakeBenchStats(ms.wall);
+    cpu = MakeBenchStats(ms.cpu);
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -289,8 +308,10 @@ int RunBench()
         clip.clear();
 
         Note(a, ", baselines%s", "");
-        if (!TimeBaseline(timing, passes, Baseline::Copy, a.warmup, sr.frames, sr.copy) ||
-            !TimeBaseline(timing, passes, Baseline::Threshold, a.warmup, sr.frames, sr.threshold))
+        if (!TimeBaseline(timing, passes, Baseline::Copy, a.warmup, sr.frames, sr.copy,
+                          sr.copyCpu) ||
+            !TimeBaseline(timing, passes, Baseline::Threshold, a.warmup, sr.frames, sr.threshold,
+                          sr.thresholdCpu))
             return Fail("baseline passes raised a GL error");
 
         for (const Scenario* sc : scenarios)
@@ -299,22 +320,23 @@ int RunBench()
             ScenarioResult r;
             r.name = sc->name;
             r.settings = SettingsText(*sc);
-            std::vector<double> ms;
+            FrameTimes ms;
             if (!timing.Run(*sc, extra, a.warmup, sr.frames, a.budget, ms, error))
                 return Fail(error);
-            r.frame = MakeBenchStats(ms);
+            r.frame = MakeBenchStats(ms.wall);
+            r.cpu = MakeBenchStats(ms.cpu);
             if (!a.noSections)
             {
                 StderrCapture capture;
                 if (!capture.Begin(error)) return Fail(error);
-                std::vector<double> unused;
+                FrameTimes unused;
                 const bool ok =
                     sections.Run(*sc, extra, a.warmup, std::min(a.sectionFrames, sr.frames),
                                  a.budget, unused, error);
                 std::vector<SectionTimes> lines = ParseSectionsText(capture.End());
                 if (!ok) return Fail(error);
                 // The last lines belong to the timed frames; the warm-up's come first.
-                const size_t keep = std::min(lines.size(), unused.size());
+                const size_t keep = std::min(lines.size(), unused.wall.size());
                 lines.erase(lines.begin(), lines.end() - long(keep));
                 if (!lines.empty())
                 {

@@ -100,6 +100,10 @@ void CheckTargets(BenchResult& r)
     {
         t1.measured = true;
         t1.value = Ratio(d->frame.median, hd->threshold.median);
+        char note[96];
+        std::snprintf(note, sizeof note, "by process CPU time %.2fx",
+                      Ratio(d->cpu.median, hd->thresholdCpu.median));
+        t1.note = note;
     }
     r.targets.push_back(t1);
 
@@ -132,6 +136,10 @@ void CheckTargets(BenchResult& r)
     {
         t3.measured = true;
         t3.value = Ratio(k8->frame.median, k4->frame.median);
+        char cpu[64];
+        std::snprintf(cpu, sizeof cpu, "by process CPU time %.2fx; ",
+                      Ratio(k8->cpu.median, k4->cpu.median));
+        t3.note = cpu;
         if (k8->haveSections && k4->haveSections)
         {
             // The blit writes every output pixel at 8K; show the rest of the frame on its own.
@@ -143,7 +151,7 @@ void CheckTargets(BenchResult& r)
                           "without the blit %.2fx; the 8K blit alone is %.2f ms (%.2fx the 4K "
                           "frame)",
                           Ratio(a, b), k8->sections[6], Ratio(k8->sections[6], k4->frame.median));
-            t3.note = note;
+            t3.note += note;
         }
     }
     r.targets.push_back(t3);
@@ -161,17 +169,18 @@ void PrintTable(const BenchResult& r, FILE* out)
                      "\n%dx%d  (%d warm-up + %d frames; baselines: copy %.2f ms, threshold "
                      "%.2f ms)\n",
                      s.width, s.height, s.warmup, s.frames, s.copy.median, s.threshold.median);
-        std::fprintf(out, "  %-10s %9s %7s %7s %7s |", "scenario", "median", "spread", "xcopy",
-                     "xthr");
+        std::fprintf(out, "  %-10s %9s %7s %7s %7s %8s |", "scenario", "median", "spread", "xcopy",
+                     "xthr", "cpu xthr");
         for (const char* label : kSectionLabels)
             std::fprintf(out, " %7s", label);
         std::fprintf(out, "\n");
         for (const ScenarioResult& c : s.scenarios)
         {
-            std::fprintf(out, "  %-10s %6.2f ms %6.1f%% %7.2f %7.2f |", c.name.c_str(),
+            std::fprintf(out, "  %-10s %6.2f ms %6.1f%% %7.2f %7.2f %8.2f |", c.name.c_str(),
                          c.frame.median, c.frame.SpreadPercent(),
                          Ratio(c.frame.median, s.copy.median),
-                         Ratio(c.frame.median, s.threshold.median));
+                         Ratio(c.frame.median, s.threshold.median),
+                         Ratio(c.cpu.median, s.thresholdCpu.median));
             for (int k = 0; k < kSectionCount; ++k)
             {
                 if (c.haveSections)
@@ -182,8 +191,9 @@ void PrintTable(const BenchResult& r, FILE* out)
             std::fprintf(out, "\n");
         }
     }
-    std::fprintf(out, "\n(sections: ms per frame, glFinish around each; spread: half the "
-                      "interquartile range)\n\ntargets\n");
+    std::fprintf(out, "\n(wall time with glFinish; spread: half the interquartile range; cpu xthr: "
+                      "the same ratio by process CPU time, steadier on a shared machine; "
+                      "sections: ms per frame, glFinish around each)\n\ntargets\n");
     for (const TargetCheck& t : r.targets)
     {
         if (!t.measured)
@@ -207,6 +217,8 @@ bool WriteJson(const BenchResult& r, const std::string& path, std::string& error
           << ", \"warmup\": " << s.warmup << ", \"frames\": " << s.frames
           << ",\n     \"baselines\": {\"copy\": " << StatsJson(s.copy)
           << ",\n                   \"threshold\": " << StatsJson(s.threshold)
+          << ",\n                   \"copy_cpu\": " << StatsJson(s.copyCpu)
+          << ",\n                   \"threshold_cpu\": " << StatsJson(s.thresholdCpu)
           << "},\n     \"scenarios\": [";
         for (size_t j = 0; j < s.scenarios.size(); ++j)
         {
@@ -214,6 +226,9 @@ bool WriteJson(const BenchResult& r, const std::string& path, std::string& error
             o << (j ? "," : "") << "\n       {\"name\": " << Json(c.name)
               << ", \"settings\": " << Json(c.settings)
               << ",\n        \"frame\": " << StatsJson(c.frame)
+              << ",\n        \"cpu\": " << StatsJson(c.cpu)
+              << ",\n        \"ratio_threshold_cpu\": "
+              << Num(Ratio(c.cpu.median, s.thresholdCpu.median))
               << ",\n        \"ratio_copy\": " << Num(Ratio(c.frame.median, s.copy.median))
               << ", \"ratio_threshold\": " << Num(Ratio(c.frame.median, s.threshold.median));
             if (c.haveSections)

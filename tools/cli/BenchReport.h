@@ -27,6 +27,7 @@ struct ScenarioResult
     std::string name;
     std::string settings; // "Scope=Person, Studio_3D=1" or "(defaults)"
     BenchStats frame;
+    BenchStats cpu; // process CPU time per frame, every thread
     bool haveSections = false;
     SectionTimes sections{}; // median of each section over the section frames, ms
     int sectionFrames = 0;
@@ -37,6 +38,7 @@ struct SizeResult
     int width = 0, height = 0;
     int warmup = 0, frames = 0;
     BenchStats copy, threshold;
+    BenchStats copyCpu, thresholdCpu;
     std::vector<ScenarioResult> scenarios;
 };
 
