@@ -33,11 +33,11 @@ void RegisterCommonParams(FXBase& fx, bool make3D, int defaultScope,
     fx.RegisterParam(MakeRangeParam("Debris", 0.35f, 0.0f, 1.0f));
     fx.RegisterParam(MakeRangeParam("Collide", 1.0f, 0.0f, 1.0f));
     fx.RegisterParam(MakeRangeParam("Ground", 1.0f, 0.0f, 1.0f));
-    fx.RegisterOptionParam(MakeOptionParam("Material",
-                                           {"None", "Auto", "Fragment", "Solid", "Leaf Paper",
-                                            "Water", "Viscous", "Gas Fire", "Light", "Sparks",
-                                            "Sand Dust", "Digital"},
-                                           0));
+    fx.RegisterOptionParam(
+        MakeOptionParam("Material",
+                        {"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous",
+                         "Gas Fire", "Light", "Sparks", "Sand Dust", "Digital"},
+                        0));
     fx.RegisterParam(MakeRangeParam("Edge_Smooth", 0.8f, 0.0f, 1.0f));
     fx.RegisterParam(MakeRangeParam("Inertia", 1.0f, 0.0f, 2.0f));
     fx.RegisterOptionParam(
@@ -45,8 +45,7 @@ void RegisterCommonParams(FXBase& fx, bool make3D, int defaultScope,
     fx.RegisterOptionParam(MakeOptionParam("Mask_Source", {"Alpha (QuarnAlpha)", "Luma Key"},
                                            defaultScope == 1 ? 1 : 0));
     fx.RegisterParam(MakeRangeParam("Luma_Key", 0.12f, 0.0f, 1.0f));
-    fx.RegisterOptionParam(
-        MakeOptionParam("Render_Scale", {"Auto", "Full", "75%", "50%"}, 0));
+    fx.RegisterOptionParam(MakeOptionParam("Render_Scale", {"Auto", "Full", "75%", "50%"}, 0));
 
     for (FFUInt32 i = 0; i < fx.GetNumParams(); ++i)
         fx.SetDisplayName(i, DisplayNameOf(fx.GetParam(i)->name));

@@ -28,25 +28,15 @@ FXBase::FXBase()
 
 FXBase::~FXBase() = default;
 
-void FXBase::SetEffectUniforms()
-{
-}
+void FXBase::SetEffectUniforms() {}
 
-void FXBase::AfterEffectDraw()
-{
-}
+void FXBase::AfterEffectDraw() {}
 
-void FXBase::AfterFields()
-{
-}
+void FXBase::AfterFields() {}
 
-void FXBase::BindBrand(GLuint)
-{
-}
+void FXBase::BindBrand(GLuint) {}
 
-void FXBase::UnbindBrand()
-{
-}
+void FXBase::UnbindBrand() {}
 
 void FXBase::EnableState(float scale, int iterations)
 {

@@ -65,24 +65,28 @@ const char* g_reason = "";
 
 bool EnsureGlew(const char** reason)
 {
-    std::call_once(g_once, [] {
-        glewExperimental = GL_TRUE;
-        GLenum err = glewInit();
-        // glewInit can leave GL_INVALID_ENUM behind on core contexts; drain it.
-        for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i)
+    std::call_once(
+        g_once,
+        []
         {
-        }
-        bool accepted = err == GLEW_OK;
+            glewExperimental = GL_TRUE;
+            GLenum err = glewInit();
+            // glewInit can leave GL_INVALID_ENUM behind on core contexts; drain it.
+            for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i)
+            {
+            }
+            bool accepted = err == GLEW_OK;
 #if defined(GLEW_ERROR_NO_GLX_DISPLAY)
-        accepted = accepted || err == GLEW_ERROR_NO_GLX_DISPLAY;
+            accepted = accepted || err == GLEW_ERROR_NO_GLX_DISPLAY;
 #endif
-        if (!accepted)
-            g_reason = "GLEW could not load the OpenGL entry points; the plugin cannot render";
-        else if (!EntryPointsPresent())
-            g_reason = "the OpenGL 4.1 entry points the plugin needs are missing; the plugin cannot render";
-        else
-            g_ok = true;
-    });
+            if (!accepted)
+                g_reason = "GLEW could not load the OpenGL entry points; the plugin cannot render";
+            else if (!EntryPointsPresent())
+                g_reason = "the OpenGL 4.1 entry points the plugin needs are missing; the plugin "
+                           "cannot render";
+            else
+                g_ok = true;
+        });
     if (reason) *reason = g_reason;
     return g_ok;
 }

@@ -48,9 +48,8 @@ std::shared_ptr<ParamRange> MakeRangeParam(const std::string& name, float defaul
     return p;
 }
 
-std::shared_ptr<ParamOption> MakeOptionParam(const std::string& name,
-                                             const std::vector<std::string>& labels,
-                                             int defaultIndex)
+std::shared_ptr<ParamOption>
+MakeOptionParam(const std::string& name, const std::vector<std::string>& labels, int defaultIndex)
 {
     auto p = std::make_shared<ParamOption>();
     p->name = name;

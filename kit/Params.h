@@ -68,7 +68,6 @@ public:
 std::shared_ptr<ParamRange> MakeRangeParam(const std::string& name, float defaultValue, float min,
                                            float max);
 // Option i carries the value i. A default index outside the list becomes 0.
-std::shared_ptr<ParamOption> MakeOptionParam(const std::string& name,
-                                             const std::vector<std::string>& labels,
-                                             int defaultIndex);
+std::shared_ptr<ParamOption>
+MakeOptionParam(const std::string& name, const std::vector<std::string>& labels, int defaultIndex);
 } // namespace ffglqs

@@ -156,8 +156,8 @@ FFMixed SetParameter(FFMixed in, CFFGLPlugin* inst)
 {
     auto* rec = static_cast<const SetParameterStruct*>(in.PointerValue);
     if (!rec) return Fail();
-    return Result(inst->SetFloatParameter(rec->ParameterNumber,
-                                          BitsFloat(rec->NewParameterValue.UIntValue)));
+    return Result(
+        inst->SetFloatParameter(rec->ParameterNumber, BitsFloat(rec->NewParameterValue.UIntValue)));
 }
 
 FFMixed GetParameter(FFMixed in, CFFGLPlugin* inst)
@@ -171,10 +171,14 @@ FFMixed PluginCaps(FFMixed in, CFFGLPlugin*)
     CFFGLPluginManager* p = Prototype();
     switch (in.UIntValue)
     {
-    case FF_CAP_SET_TIME: return Result(FF_SUPPORTED);
-    case FF_CAP_MINIMUM_INPUT_FRAMES: return Result(p ? p->GetMinInputs() : 1u);
-    case FF_CAP_MAXIMUM_INPUT_FRAMES: return Result(p ? p->GetMaxInputs() : 1u);
-    default: return Result(FF_UNSUPPORTED);
+    case FF_CAP_SET_TIME:
+        return Result(FF_SUPPORTED);
+    case FF_CAP_MINIMUM_INPUT_FRAMES:
+        return Result(p ? p->GetMinInputs() : 1u);
+    case FF_CAP_MAXIMUM_INPUT_FRAMES:
+        return Result(p ? p->GetMaxInputs() : 1u);
+    default:
+        return Result(FF_UNSUPPORTED);
     }
 }
 
@@ -439,7 +443,8 @@ const Entry* Lookup(FFUInt32 code)
 }
 } // namespace
 
-FF_EXPORT FFMixed FF_CALL plugMain(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID)
+FF_EXPORT FFMixed FF_CALL plugMain(FFUInt32 functionCode, FFMixed inputValue,
+                                   FFInstanceID instanceID)
 {
     try
     {

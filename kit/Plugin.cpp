@@ -253,18 +253,14 @@ FFResult Effect::PrepareGL()
     return FF_SUCCESS;
 }
 
-void Effect::PreRender()
-{
-}
+void Effect::PreRender() {}
 
 FFResult Effect::RenderFrame(const ProcessOpenGLStruct*)
 {
     return FF_SUCCESS;
 }
 
-void Effect::ReleaseGL()
-{
-}
+void Effect::ReleaseGL() {}
 
 FFResult Effect::InitGL(const FFGLViewportStruct* vp)
 {

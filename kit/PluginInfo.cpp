@@ -22,10 +22,10 @@ void CopyField(char* dst, const char* src, size_t width)
 
 CFFGLPluginInfo::CFFGLPluginInfo(FFPluginFactory f, const char* id, const char* name,
                                  FFUInt32 apiMajor, FFUInt32 apiMinor, FFUInt32 pluginMajor,
-                                 FFUInt32 pluginMinor, FFUInt32 pluginType,
-                                 const char* description, const char* about,
-                                 FFUInt32 extendedDataSize, const void* extendedData,
-                                 FFPluginHook initialise, FFPluginHook deinitialise)
+                                 FFUInt32 pluginMinor, FFUInt32 pluginType, const char* description,
+                                 const char* about, FFUInt32 extendedDataSize,
+                                 const void* extendedData, FFPluginHook initialise,
+                                 FFPluginHook deinitialise)
     : factory(f), initialiseHook(initialise), deinitialiseHook(deinitialise),
       description_(description ? description : ""), about_(about ? about : "")
 {
@@ -54,7 +54,6 @@ const PluginInfoStruct* GetCurrentPluginInfo()
 {
     return g_current ? &g_current->info : nullptr;
 }
-
 
 const CFFGLPluginInfo* GetCurrentPluginRecord()
 {

@@ -14,12 +14,11 @@ class CFFGLPluginInfo
 {
 public:
     // Builds the record and makes it the current plugin information of this module.
-    CFFGLPluginInfo(FFPluginFactory factory, const char* id, const char* name,
-                    FFUInt32 apiMajor, FFUInt32 apiMinor, FFUInt32 pluginMajor,
-                    FFUInt32 pluginMinor, FFUInt32 pluginType, const char* description,
-                    const char* about, FFUInt32 extendedDataSize = 0,
-                    const void* extendedData = nullptr, FFPluginHook initialise = nullptr,
-                    FFPluginHook deinitialise = nullptr);
+    CFFGLPluginInfo(FFPluginFactory factory, const char* id, const char* name, FFUInt32 apiMajor,
+                    FFUInt32 apiMinor, FFUInt32 pluginMajor, FFUInt32 pluginMinor,
+                    FFUInt32 pluginType, const char* description, const char* about,
+                    FFUInt32 extendedDataSize = 0, const void* extendedData = nullptr,
+                    FFPluginHook initialise = nullptr, FFPluginHook deinitialise = nullptr);
     ~CFFGLPluginInfo();
     CFFGLPluginInfo(const CFFGLPluginInfo&) = delete;
     CFFGLPluginInfo& operator=(const CFFGLPluginInfo&) = delete;

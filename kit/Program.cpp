@@ -52,7 +52,8 @@ void ReportLog(const char* prefix, const std::string& log, const ShaderSource* s
         if (end == std::string::npos) end = log.size();
         std::string msg = log.substr(start, end - start);
         start = end + 1;
-        while (!msg.empty() && (msg.back() == '\r' || msg.back() == ' ')) msg.pop_back();
+        while (!msg.empty() && (msg.back() == '\r' || msg.back() == ' '))
+            msg.pop_back();
         if (msg.empty()) continue;
         std::string piece;
         int pieceLine = 0;

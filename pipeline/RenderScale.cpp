@@ -22,10 +22,14 @@ float ChooseRenderScale(const ffglqs::Param* renderScale, int vpW, int vpH)
     {
         switch (Nearest(renderScale->value))
         {
-        case 1: return 1.0f;
-        case 2: return 0.75f;
-        case 3: return 0.5f;
-        default: break;
+        case 1:
+            return 1.0f;
+        case 2:
+            return 0.75f;
+        case 3:
+            return 0.5f;
+        default:
+            break;
         }
     }
     double p = double(vpW) * double(vpH);

@@ -1,4 +1,5 @@
-// The optional services an effect enables: echo ring ("hist"), pre pass ("pre"), state pass ("state").
+// The optional services an effect enables: echo ring ("hist"), pre pass ("pre"), state pass
+// ("state").
 #pragma once
 
 class FXBase;

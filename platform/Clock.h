@@ -1,4 +1,5 @@
-// Clocks of the OS layer: the monotonic clock for diagnostics and the wall clock for the frame clock.
+// Clocks of the OS layer: the monotonic clock for diagnostics and the wall clock for the frame
+// clock.
 #pragma once
 
 #include <cstdint>

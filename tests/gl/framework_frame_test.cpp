@@ -21,10 +21,9 @@ public:
         EnablePre();
         SetupEffect(brokenState ? kBroken : kGood, 1, 0, 0);
     }
-    static constexpr const char* kGood =
-        "vec4 fxState( vec2 p ) { return vec4( p, 0.0, 1.0 ); }\n"
-        "vec4 fxPre( vec2 p ) { return vec4( p, 1.0, 1.0 ); }\n"
-        "void main() { fragColor = srcPM( i_uv / maxUV ); }\n";
+    static constexpr const char* kGood = "vec4 fxState( vec2 p ) { return vec4( p, 0.0, 1.0 ); }\n"
+                                         "vec4 fxPre( vec2 p ) { return vec4( p, 1.0, 1.0 ); }\n"
+                                         "void main() { fragColor = srcPM( i_uv / maxUV ); }\n";
     static constexpr const char* kBroken =
         "#ifdef FX_STATE\nthis does not compile\n#endif\n"
         "vec4 fxState( vec2 p ) { return vec4( p, 0.0, 1.0 ); }\n"
@@ -39,10 +38,16 @@ struct Holders
 
 Holders Ready(FXBase& fx)
 {
-    return {fx.mask.mask.Ready(),      fx.mask.blur.Ready(),       fx.motion.program.Ready(),
-            fx.state.program.Ready(),  fx.pre.program.Ready(),     fx.echo.copyProgram.Ready(),
-            fx.physics.physicsProgram.Ready(), fx.stab.stabProgram.Ready(),
-            fx.mask.smooth.Ready(),    fx.physics.inertiaProgram.Ready()};
+    return {fx.mask.mask.Ready(),
+            fx.mask.blur.Ready(),
+            fx.motion.program.Ready(),
+            fx.state.program.Ready(),
+            fx.pre.program.Ready(),
+            fx.echo.copyProgram.Ready(),
+            fx.physics.physicsProgram.Ready(),
+            fx.stab.stabProgram.Ready(),
+            fx.mask.smooth.Ready(),
+            fx.physics.inertiaProgram.Ready()};
 }
 
 void SetOption(FXBase& fx, const char* name, float v)
@@ -100,7 +105,8 @@ TEST(FrameworkSetUp, PrepareReleasePrepareGivesTheSameFrame)
     ASSERT_EQ(f.Frame(fx, 1.0), FF_SUCCESS);
     auto second = f.Read();
     ASSERT_EQ(first.size(), second.size());
-    for (size_t i = 0; i < first.size(); ++i) ASSERT_NEAR(first[i], second[i], 1e-6) << i;
+    for (size_t i = 0; i < first.size(); ++i)
+        ASSERT_NEAR(first[i], second[i], 1e-6) << i;
     fx.DeInitGL();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

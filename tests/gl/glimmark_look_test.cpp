@@ -58,8 +58,8 @@ TEST(GlimmarkLook, MatchesTheCpuReference)
     mixHalf.mix = 0.5f;
     hard.softness = 0.0f;
     hard.threshold = 0.6f;
-    const Case cases[] = {{"defaults", defaults}, {"hue 0", hue0},     {"hue 1", hue1},
-                          {"dark 0", dark0},      {"mix 0", mix0},     {"mix 0.5", mixHalf},
+    const Case cases[] = {{"defaults", defaults}, {"hue 0", hue0}, {"hue 1", hue1},
+                          {"dark 0", dark0},      {"mix 0", mix0}, {"mix 0.5", mixHalf},
                           {"hard edge", hard}};
 
     TestHost host;
@@ -73,7 +73,8 @@ TEST(GlimmarkLook, MatchesTheCpuReference)
         ASSERT_TRUE(host.SetParam("Hue", c.params.hue));
         ASSERT_TRUE(host.SetParam("Dark", c.params.dark));
         ASSERT_TRUE(host.SetParam("Mix", c.params.mix));
-        for (int f = 0; f < 3; ++f) ASSERT_TRUE(host.RenderAt(1.0 + f / 60.0)) << host.Error();
+        for (int f = 0; f < 3; ++f)
+            ASSERT_TRUE(host.RenderAt(1.0 + f / 60.0)) << host.Error();
         Image out = host.ReadPixels();
         int bad = 0;
         for (int y = 0; y < kH; ++y)
@@ -84,8 +85,7 @@ TEST(GlimmarkLook, MatchesTheCpuReference)
                 for (int k = 0; k < 4; ++k)
                     if (std::fabs(got[size_t(k)] - want[size_t(k)]) > 3.0f / 255.0f && bad++ < 5)
                         ADD_FAILURE() << c.label << " at (" << x << "," << y << ") ch " << k
-                                      << ": got " << got[size_t(k)] << " want "
-                                      << want[size_t(k)];
+                                      << ": got " << got[size_t(k)] << " want " << want[size_t(k)];
             }
         EXPECT_EQ(bad, 0) << c.label;
     }

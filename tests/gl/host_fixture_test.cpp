@@ -1,6 +1,6 @@
 // Tests of the TestHost fixture: an in-process stand-in plugin echoes what the host sends (so the
-// host's records are checked against the FFGL 2 layouts) and misbehaves on request (so the state checks
-// are seen to fire); then the real plugin runs through the fixture without violations.
+// host's records are checked against the FFGL 2 layouts) and misbehaves on request (so the state
+// checks are seen to fire); then the real plugin runs through the fixture without violations.
 #include "tools/host/Clip.h"
 #include "tools/host/TestHost.h"
 
@@ -67,22 +67,27 @@ Mixed EchoPlugMain(uint32_t code, Mixed in, void* instance)
     using namespace ffglhost::abi;
     switch (code)
     {
-    case kGetInfo: return P(&gInfo);
-    case kInitialiseV2: return U(kSuccess);
-    case kDeinitialise: return U(kSuccess);
+    case kGetInfo:
+        return P(&gInfo);
+    case kInitialiseV2:
+        return U(kSuccess);
+    case kDeinitialise:
+        return U(kSuccess);
     case kSetHostInfo:
         gEcho.hostName = static_cast<HostInfo*>(in.PointerValue)->name;
         return U(kSuccess);
-    case kGetNumParameters: return U(1);
+    case kGetNumParameters:
+        return U(1);
     case kGetParameterName:
         return in.UIntValue == 0 ? P(const_cast<char*>("Level")) : U(kFail);
-    case kGetParameterType: return U(kTypeStandard);
-    case kGetParameterDefault: return U(FloatBits(0.25f));
+    case kGetParameterType:
+        return U(kTypeStandard);
+    case kGetParameterDefault:
+        return U(FloatBits(0.25f));
     case kGetRange:
     {
         auto* r = static_cast<RangeRecord*>(in.PointerValue);
-        if (!r || r->param != 0)
-            return U(kFail);
+        if (!r || r->param != 0) return U(kFail);
         r->min = 0;
         r->max = 2;
         return U(kSuccess);
@@ -91,18 +96,21 @@ Mixed EchoPlugMain(uint32_t code, Mixed in, void* instance)
         gEcho.instantiateViewport = *static_cast<Viewport*>(in.PointerValue);
         gEcho.contextCurrentAtInstantiate = ffglhost::HeadlessGL::CurrentContext() != nullptr;
         return P(&gInstance);
-    default: break;
+    default:
+        break;
     }
-    if (instance != &gInstance)
-        return U(kFail);
+    if (instance != &gInstance) return U(kFail);
     switch (code)
     {
     case kDeinstantiateGL:
-    case kConnect: return U(kSuccess);
+    case kConnect:
+        return U(kSuccess);
     case kResize:
         gEcho.resizeViewport = *static_cast<Viewport*>(in.PointerValue);
         return U(kSuccess);
-    case kSetTime: gEcho.time = *static_cast<double*>(in.PointerValue); return U(kSuccess);
+    case kSetTime:
+        gEcho.time = *static_cast<double*>(in.PointerValue);
+        return U(kSuccess);
     case kSetBeatInfo:
         gEcho.bpm = static_cast<BeatInfo*>(in.PointerValue)->bpm;
         gEcho.phase = static_cast<BeatInfo*>(in.PointerValue)->barPhase;
@@ -117,7 +125,8 @@ Mixed EchoPlugMain(uint32_t code, Mixed in, void* instance)
         gEcho.paramValue = BitsFloat(bits);
         return U(kSuccess);
     }
-    case kGetParameter: return U(FloatBits(gEcho.paramValue));
+    case kGetParameter:
+        return U(FloatBits(gEcho.paramValue));
     case kProcessOpenGL:
     {
         // Raw offsets of the frame record on 64-bit: count at 0, pointer at 8, FBO at 16.
@@ -126,31 +135,41 @@ Mixed EchoPlugMain(uint32_t code, Mixed in, void* instance)
         Texture** textures;
         std::memcpy(&textures, rec + 8, sizeof textures);
         std::memcpy(&gEcho.hostFBO, rec + 16, 4);
-        if (gEcho.numInputs > 0)
-            gEcho.input = *textures[0];
+        if (gEcho.numInputs > 0) gEcho.input = *textures[0];
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &gEcho.boundDrawFBO);
         glGetIntegerv(GL_VIEWPORT, gEcho.viewportAtProcess);
         ++gEcho.processCalls;
         switch (gEcho.misbehave)
         {
-        case Misbehave::LeaveProgramZero: glUseProgram(0); break;
-        case Misbehave::LeaveActiveUnit0: glActiveTexture(GL_TEXTURE0); break;
-        case Misbehave::RaiseError: glEnable(0x1234); break;
-        case Misbehave::TouchBlend: glDisable(GL_BLEND); break;
-        case Misbehave::BindOwnFramebuffer: glBindFramebuffer(GL_FRAMEBUFFER, 0); break;
-        case Misbehave::None: break;
+        case Misbehave::LeaveProgramZero:
+            glUseProgram(0);
+            break;
+        case Misbehave::LeaveActiveUnit0:
+            glActiveTexture(GL_TEXTURE0);
+            break;
+        case Misbehave::RaiseError:
+            glEnable(0x1234);
+            break;
+        case Misbehave::TouchBlend:
+            glDisable(GL_BLEND);
+            break;
+        case Misbehave::BindOwnFramebuffer:
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            break;
+        case Misbehave::None:
+            break;
         }
         return U(kSuccess);
     }
-    default: return U(kFail);
+    default:
+        return U(kFail);
     }
 }
 
 bool HasViolation(const ffglhost::TestHost& host, const std::string& text)
 {
     for (const ffglhost::Violation& v : host.Violations())
-        if (v.description.find(text) != std::string::npos && v.code == 17)
-            return true;
+        if (v.description.find(text) != std::string::npos && v.code == 17) return true;
     return false;
 }
 

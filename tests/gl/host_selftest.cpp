@@ -19,7 +19,8 @@ namespace
 
 std::string TempPath(const char* name)
 {
-    return std::string(::testing::TempDir()) + "ffglhost_" + std::to_string(::getpid()) + "_" + name;
+    return std::string(::testing::TempDir()) + "ffglhost_" + std::to_string(::getpid()) + "_" +
+           name;
 }
 
 } // namespace
@@ -31,8 +32,7 @@ TEST(HostSelfTest, ContextIsGL41Core)
     EXPECT_TRUE(gl.IsCurrent());
     const int major = ffglhost::HeadlessGL::MajorVersion();
     const int minor = ffglhost::HeadlessGL::MinorVersion();
-    EXPECT_TRUE(major > 4 || (major == 4 && minor >= 1))
-        << ffglhost::HeadlessGL::VersionString();
+    EXPECT_TRUE(major > 4 || (major == 4 && minor >= 1)) << ffglhost::HeadlessGL::VersionString();
     EXPECT_TRUE(ffglhost::HeadlessGL::IsCoreProfile());
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
@@ -91,8 +91,9 @@ TEST(HostSelfTest, StateSnapshotDetectsChangedBinding)
     EXPECT_EQ(ffglhost::DiffGLState(before, ffglhost::GLStateSnapshot::Capture()), "");
 
     glEnable(GL_SCISSOR_TEST);
-    EXPECT_NE(ffglhost::DiffGLState(before, ffglhost::GLStateSnapshot::Capture()).find("scissor test"),
-              std::string::npos);
+    EXPECT_NE(
+        ffglhost::DiffGLState(before, ffglhost::GLStateSnapshot::Capture()).find("scissor test"),
+        std::string::npos);
     glDisable(GL_SCISSOR_TEST);
     EXPECT_TRUE(ffglhost::DrainGLErrors().empty());
     glBindTexture(GL_TEXTURE_2D, 12345); // core profile: never generated -> GL_INVALID_OPERATION
@@ -122,7 +123,8 @@ TEST(HostSelfTest, LiveObjectCountSeesCreateAndDelete)
     glDeleteVertexArrays(1, &vao);
     glDeleteTextures(1, &tex);
     glDeleteProgram(prog);
-    EXPECT_EQ(ffglhost::CountLiveGLObjects(512), c0) << ffglhost::CountLiveGLObjects(512).Describe();
+    EXPECT_EQ(ffglhost::CountLiveGLObjects(512), c0)
+        << ffglhost::CountLiveGLObjects(512).Describe();
 }
 
 TEST(HostSelfTest, PngRoundTrip)

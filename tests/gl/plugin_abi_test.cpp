@@ -15,9 +15,9 @@ TEST(PluginAbi, InfoBlocksByteForByte)
     ASSERT_TRUE(lib.Load(FX_PLUGIN_PATH)) << lib.Error();
     const ffglhost::abi::PluginInfo* info = lib.GetInfo();
     ASSERT_NE(info, nullptr);
-    const unsigned char expected[32] = {2, 0, 0, 0, 1, 0, 0, 0, 'Q', 'G', '0', '9', 'Q', 'u', 'a',
-                                        'r', 'n', 'i', ' ', 'G', 'l', 'i', 'm', 'm', 'a', 'r', 'k',
-                                        0,   0, 0, 0, 0};
+    const unsigned char expected[32] = {2,   0,   0,   0,   1,   0,   0,   0,   'Q', 'G', '0',
+                                        '9', 'Q', 'u', 'a', 'r', 'n', 'i', ' ', 'G', 'l', 'i',
+                                        'm', 'm', 'a', 'r', 'k', 0,   0,   0,   0,   0};
     EXPECT_EQ(std::memcmp(info, expected, 32), 0);
 
     const ffglhost::abi::ExtendedInfo* ext = lib.GetExtendedInfo();
@@ -109,7 +109,8 @@ TEST(PluginAbi, InstancesAreIndependentAndSurviveRepeatedSetUp)
     ASSERT_TRUE(host.RenderAt(1.0, a)) << host.Error();
     Image again = host.ReadPixels();
     ASSERT_EQ(first.rgba.size(), again.rgba.size());
-    for (size_t i = 0; i < first.rgba.size(); ++i) ASSERT_NEAR(first.rgba[i], again.rgba[i], 1e-6);
+    for (size_t i = 0; i < first.rgba.size(); ++i)
+        ASSERT_NEAR(first.rgba[i], again.rgba[i], 1e-6);
     EXPECT_TRUE(host.Violations().empty()) << host.ViolationReport();
 }
 

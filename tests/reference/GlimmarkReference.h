@@ -55,7 +55,8 @@ inline RGBA Pixel(const RGBA& in, const Params& p = {})
     const float a = in[3];
     RGB s{0, 0, 0};
     if (a > 1e-4f)
-        for (int i = 0; i < 3; ++i) s[i] = in[i] / a;
+        for (int i = 0; i < 3; ++i)
+            s[i] = in[i] / a;
     const float L = 0.299f * s[0] + 0.587f * s[1] + 0.114f * s[2];
     const float v = SafeSmoothstep(p.threshold - p.softness, p.threshold + p.softness, L);
     const RGB darkTone = Hsv2Rgb(p.hue, 0.9f, p.dark);
@@ -72,7 +73,8 @@ inline RGBA Pixel(const RGBA& in, const Params& p = {})
     out[3] = aa;
     // Final guard: clamp to 0..1, colour not above alpha.
     out[3] = Clamp01(out[3]);
-    for (int i = 0; i < 3; ++i) out[i] = std::min(Clamp01(out[i]), out[3]);
+    for (int i = 0; i < 3; ++i)
+        out[i] = std::min(Clamp01(out[i]), out[3]);
     return out;
 }
 } // namespace glimmark_ref

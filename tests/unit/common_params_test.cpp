@@ -26,7 +26,8 @@ public:
 std::vector<std::string> Names(const FXBase& fx)
 {
     std::vector<std::string> out;
-    for (FFUInt32 i = 0; i < fx.GetNumParams(); ++i) out.push_back(fx.GetParam(i)->name);
+    for (FFUInt32 i = 0; i < fx.GetNumParams(); ++i)
+        out.push_back(fx.GetParam(i)->name);
     return out;
 }
 } // namespace
@@ -80,8 +81,9 @@ TEST(CommonParams, GlimmarkShowsTwentyOne)
         EXPECT_EQ(opt ? int(opt->options.size()) : 0, r.options) << r.name;
     }
     auto* material = dynamic_cast<const ffglqs::ParamOption*>(fx.FindParam("Material"));
-    const char* materials[] = {"None",  "Auto",  "Fragment", "Solid",  "Leaf Paper", "Water",
-                               "Viscous", "Gas Fire", "Light", "Sparks", "Sand Dust", "Digital"};
+    const char* materials[] = {"None",       "Auto",   "Fragment",  "Solid",
+                               "Leaf Paper", "Water",  "Viscous",   "Gas Fire",
+                               "Light",      "Sparks", "Sand Dust", "Digital"};
     for (int i = 0; i < 12; ++i)
     {
         EXPECT_EQ(material->options[size_t(i)].name, materials[i]);
@@ -117,7 +119,8 @@ TEST(CommonParams, Make3DFalseShiftsLaterIndices)
     EXPECT_EQ(a[5], "Studio_3D");
     EXPECT_EQ(b[5], "Debris");
     EXPECT_EQ(without3D.FindParam("Studio_3D"), nullptr);
-    for (size_t i = 5; i < b.size(); ++i) EXPECT_EQ(b[i], a[i + 1]);
+    for (size_t i = 5; i < b.size(); ++i)
+        EXPECT_EQ(b[i], a[i + 1]);
 }
 
 TEST(CommonParams, DefaultScopeAndAutoMaterial)

@@ -53,11 +53,11 @@ TEST(FrameClock, FrameStepClamps)
         float step;
     };
     const Case cases[] = {
-        {-1.0, 3.0, 1.0f / 60.0f},   // no stamp yet
-        {3.0, 3.0, 1.0f / 60.0f},    // host time unchanged
-        {3.0, 2.0, 1.0f / 60.0f},    // host time went back
-        {3.0, 3.001, 0.004166667f},  // clamped to 1/240
-        {3.0, 3.5, 0.06666667f},     // clamped to 1/15
+        {-1.0, 3.0, 1.0f / 60.0f},  // no stamp yet
+        {3.0, 3.0, 1.0f / 60.0f},   // host time unchanged
+        {3.0, 2.0, 1.0f / 60.0f},   // host time went back
+        {3.0, 3.001, 0.004166667f}, // clamped to 1/240
+        {3.0, 3.5, 0.06666667f},    // clamped to 1/15
         {3.0, 3.02, 0.02f},
     };
     for (const Case& c : cases)

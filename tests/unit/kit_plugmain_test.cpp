@@ -34,8 +34,7 @@ FFResult Factory(CFFGLPluginManager** out)
     return FF_SUCCESS;
 }
 
-const CFFGLPluginInfo s_record(Factory, "QG09", "Quarni Glimmark", 2, 1, 1, 0, FF_EFFECT, "",
-                               "");
+const CFFGLPluginInfo s_record(Factory, "QG09", "Quarni Glimmark", 2, 1, 1, 0, FF_EFFECT, "", "");
 
 FFMixed U(FFUInt32 v)
 {
@@ -139,8 +138,8 @@ TEST(KitPlugMain, BadInputFailsCleanly)
 TEST(KitPlugMain, AnswersEntriesRangesAndDisplayNames)
 {
     GetParameterElementNameStruct gas{14, 7};
-    auto* name = static_cast<const char*>(plugMain(FF_GET_PARAMETER_ELEMENT_NAME, P(&gas), nullptr)
-                                              .PointerValue);
+    auto* name = static_cast<const char*>(
+        plugMain(FF_GET_PARAMETER_ELEMENT_NAME, P(&gas), nullptr).PointerValue);
     ASSERT_NE(name, nullptr);
     EXPECT_STREQ(name, "Gas Fire");
     FFUInt32 bits = Call(FF_GET_PARAMETER_ELEMENT_VALUE, P(&gas));

@@ -16,15 +16,14 @@ TEST(RenderScale, ChoiceByOptionAndViewport)
         float scale;
     };
     const Case cases[] = {
-        {0, 3840, 2160, 1.0f},      // Auto at 4K stays full
-        {0, 4096, 2400, 0.91856f},  // just above: scales
-        {0, 7680, 4320, 0.5f},      // 8K renders at 4K pixel count
-        {1, 7680, 4320, 1.0f},      // Full
-        {2, 1920, 1080, 0.75f},
-        {3, 8, 8, 0.5f},
-        {-1, 7680, 4320, 0.5f},     // absent behaves like Auto
-        {0, 0, 0, 1.0f},            // empty viewport
-        {2.4f, 100, 100, 0.75f},    // nearest of the option value
+        {0, 3840, 2160, 1.0f},     // Auto at 4K stays full
+        {0, 4096, 2400, 0.91856f}, // just above: scales
+        {0, 7680, 4320, 0.5f},     // 8K renders at 4K pixel count
+        {1, 7680, 4320, 1.0f},     // Full
+        {2, 1920, 1080, 0.75f},    {3, 8, 8, 0.5f},
+        {-1, 7680, 4320, 0.5f},  // absent behaves like Auto
+        {0, 0, 0, 1.0f},         // empty viewport
+        {2.4f, 100, 100, 0.75f}, // nearest of the option value
     };
     for (const Case& c : cases)
     {

@@ -26,8 +26,8 @@ struct Command
 {
     std::string name;
     std::function<void(CLI::App&, Command&)> setup;
-    CLI::App* sub = nullptr;    // set by setup
-    std::function<int()> run;   // set by setup
+    CLI::App* sub = nullptr;  // set by setup
+    std::function<int()> run; // set by setup
     void add(CLI::App& app) { setup(app, *this); }
 };
 

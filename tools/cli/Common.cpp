@@ -15,9 +15,9 @@ namespace cli
 bool ParseSize(const std::string& text, int& width, int& height)
 {
     const size_t x = text.find_first_of("xX");
-    if (x == std::string::npos || x == 0 || x + 1 >= text.size())
-        return false;
-    auto parse = [](const std::string& s, int& out) {
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+    auto parse = [](const std::string& s, int& out)
+    {
         if (s.empty() || s.size() > 6 || s.find_first_not_of("0123456789") != std::string::npos)
             return false;
         out = std::atoi(s.c_str());
@@ -66,8 +66,7 @@ TimingStats Summarise(const std::vector<double>& ms)
 {
     TimingStats s;
     s.count = int(ms.size());
-    if (ms.empty())
-        return s;
+    if (ms.empty()) return s;
     s.first = ms.front();
     std::vector<double> v = ms;
     std::sort(v.begin(), v.end());

@@ -28,13 +28,15 @@ std::string Num(float v)
     return buf;
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string Quoted(const std::string& s)
+{
+    return "\"" + s + "\"";
+}
 
 int RunInfo()
 {
     PluginLibrary lib;
-    if (!lib.Load(gArgs.plugin))
-        return Fail(lib.Error());
+    if (!lib.Load(gArgs.plugin)) return Fail(lib.Error());
     const PluginIdentity id = lib.Identity();
     const uint32_t init = lib.Initialise();
     std::printf("plugin        %s\n", gArgs.plugin.c_str());
@@ -71,10 +73,8 @@ int RunInfo()
         for (size_t e = 0; e < p.options.size(); ++e)
         {
             options += (e ? ", " : "") + std::to_string(e) + " " + Quoted(p.options[e]);
-            if (p.optionValues[e] != float(e))
-                options += "=" + Num(p.optionValues[e]);
-            if (p.optionValues[e] == p.defaultValue)
-                options += "*";
+            if (p.optionValues[e] != float(e)) options += "=" + Num(p.optionValues[e]);
+            if (p.optionValues[e] == p.defaultValue) options += "*";
         }
         rows.push_back({std::to_string(p.index), p.name, abi::ParamTypeName(p.type),
                         Num(p.defaultValue),
@@ -105,17 +105,20 @@ int RunInfo()
             line.pop_back();
         std::printf("%s\n", line.c_str());
     }
-    if (init == abi::kSuccess)
-        lib.Deinitialise();
+    if (init == abi::kSuccess) lib.Deinitialise();
     return init == abi::kSuccess ? 0 : 1;
 }
 
-Registrar reg("info", [](CLI::App& app, Command& c) {
-    CLI::App* sub = app.add_subcommand("info", "Show a plugin's identity, capabilities and parameters");
-    sub->add_option("plugin", gArgs.plugin, "Path of the plugin library (.so)")->required();
-    c.sub = sub;
-    c.run = [] { return RunInfo(); };
-});
+Registrar
+    reg("info",
+        [](CLI::App& app, Command& c)
+        {
+            CLI::App* sub =
+                app.add_subcommand("info", "Show a plugin's identity, capabilities and parameters");
+            sub->add_option("plugin", gArgs.plugin, "Path of the plugin library (.so)")->required();
+            c.sub = sub;
+            c.run = [] { return RunInfo(); };
+        });
 
 } // namespace
 } // namespace cli

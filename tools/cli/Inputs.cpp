@@ -138,8 +138,7 @@ public:
             return false;
         }
         count_ = fields == 3 && packets > 0 ? packets : -2;
-        if (count_ > 0 && maxFrames > 0)
-            count_ = std::min(count_, maxFrames);
+        if (count_ > 0 && maxFrames > 0) count_ = std::min(count_, maxFrames);
         std::vector<std::string> argv = {ffmpeg, "-nostdin", "-v", "error", "-i", "file:" + path};
         if (maxFrames > 0)
         {
@@ -189,8 +188,7 @@ private:
 
 bool EndsWithPng(const std::string& s)
 {
-    if (s.size() < 4)
-        return false;
+    if (s.size() < 4) return false;
     std::string ext = s.substr(s.size() - 4);
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
@@ -203,20 +201,17 @@ bool ValidPattern(const std::string& s)
     int conversions = 0;
     for (size_t i = 0; i < s.size(); ++i)
     {
-        if (s[i] != '%')
-            continue;
+        if (s[i] != '%') continue;
         if (i + 1 < s.size() && s[i + 1] == '%')
         {
             ++i;
             continue;
         }
         size_t j = i + 1;
-        if (j < s.size() && s[j] == '0')
-            ++j;
+        if (j < s.size() && s[j] == '0') ++j;
         while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j])))
             ++j;
-        if (j >= s.size() || (s[j] != 'd' && s[j] != 'i' && s[j] != 'u'))
-            return false;
+        if (j >= s.size() || (s[j] != 'd' && s[j] != 'i' && s[j] != 'u')) return false;
         ++conversions;
         i = j;
     }
@@ -335,8 +330,7 @@ std::unique_ptr<FrameSource> OpenInput(const InputRequest& req, std::string& err
         return nullptr;
     }
     auto video = std::make_unique<VideoSource>();
-    if (!video->Open(what, req.maxFrames, error))
-        return nullptr;
+    if (!video->Open(what, req.maxFrames, error)) return nullptr;
     return video;
 }
 

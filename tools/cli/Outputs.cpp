@@ -11,31 +11,28 @@ namespace cli
 {
 
 ContactSheet::ContactSheet(int total, int cells, int columns, int thumbWidth)
-    : cells_(std::max(cells, 1)), columns_(std::max(1, columns)), thumbWidth_(std::max(16, thumbWidth))
+    : cells_(std::max(cells, 1)), columns_(std::max(1, columns)),
+      thumbWidth_(std::max(16, thumbWidth))
 {
     unknown_ = total <= 0;
-    if (unknown_)
-        return;
+    if (unknown_) return;
     const int n = std::min(total, cells_);
     for (int i = 0; i < n; ++i)
     {
         const int f = n == 1 ? 0 : int((long long)i * (total - 1) / (n - 1));
-        if (picks_.empty() || picks_.back() != f)
-            picks_.push_back(f);
+        if (picks_.empty() || picks_.back() != f) picks_.push_back(f);
     }
 }
 
 bool ContactSheet::Wants(int frame) const
 {
-    if (unknown_)
-        return frame % stride_ == 0;
+    if (unknown_) return frame % stride_ == 0;
     return std::find(picks_.begin(), picks_.end(), frame) != picks_.end();
 }
 
 void ContactSheet::Add(int frame, const Image& image)
 {
-    if (!Wants(frame) || image.Empty())
-        return;
+    if (!Wants(frame) || image.Empty()) return;
     const int tw = std::min(thumbWidth_, image.width);
     const int th = std::max(1, int((long long)image.height * tw / image.width));
     thumbs_.emplace_back(
@@ -46,8 +43,7 @@ void ContactSheet::Add(int frame, const Image& image)
         stride_ *= 2;
         std::vector<std::pair<int, Image8>> kept;
         for (auto& t : thumbs_)
-            if (t.first % stride_ == 0)
-                kept.push_back(std::move(t));
+            if (t.first % stride_ == 0) kept.push_back(std::move(t));
         thumbs_ = std::move(kept);
     }
 }
@@ -63,7 +59,8 @@ bool ContactSheet::Write(const std::string& path, std::string& error) const
     const int n = std::min(int(thumbs_.size()), cells_);
     for (int i = 0; i < n; ++i)
     {
-        const size_t k = n == 1 ? 0 : size_t((long long)i * (long long)(thumbs_.size() - 1) / (n - 1));
+        const size_t k =
+            n == 1 ? 0 : size_t((long long)i * (long long)(thumbs_.size() - 1) / (n - 1));
         chosen.push_back(&thumbs_[k].second);
     }
     const int gap = 4;
@@ -87,10 +84,12 @@ bool ContactSheet::Write(const std::string& path, std::string& error) const
     return WritePng(path, sheet, &error);
 }
 
-bool Mp4Writer::Available() { return !FindExecutable("ffmpeg").empty(); }
+bool Mp4Writer::Available()
+{
+    return !FindExecutable("ffmpeg").empty();
+}
 
-bool Mp4Writer::Open(const std::string& path, int width, int height, double fps,
-                     std::string& error)
+bool Mp4Writer::Open(const std::string& path, int width, int height, double fps, std::string& error)
 {
     const std::string ffmpeg = FindExecutable("ffmpeg");
     if (ffmpeg.empty())
@@ -101,10 +100,30 @@ bool Mp4Writer::Open(const std::string& path, int width, int height, double fps,
     char size[32], rate[32];
     std::snprintf(size, sizeof size, "%dx%d", width, height);
     std::snprintf(rate, sizeof rate, "%g", fps);
-    const std::vector<std::string> argv = {
-        ffmpeg, "-nostdin", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size,
-        "-r", rate, "-i", "-", "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264",
-        "-pix_fmt", "yuv420p", "-movflags", "+faststart", "file:" + path};
+    const std::vector<std::string> argv = {ffmpeg,
+                                           "-nostdin",
+                                           "-v",
+                                           "error",
+                                           "-y",
+                                           "-f",
+                                           "rawvideo",
+                                           "-pix_fmt",
+                                           "rgba",
+                                           "-s",
+                                           size,
+                                           "-r",
+                                           rate,
+                                           "-i",
+                                           "-",
+                                           "-vf",
+                                           "pad=ceil(iw/2)*2:ceil(ih/2)*2",
+                                           "-c:v",
+                                           "libx264",
+                                           "-pix_fmt",
+                                           "yuv420p",
+                                           "-movflags",
+                                           "+faststart",
+                                           "file:" + path};
     if (!ffmpeg_.Start(argv, Subprocess::Pipe::ToChild))
     {
         error = ffmpeg_.Error();
@@ -120,18 +139,15 @@ bool Mp4Writer::Open(const std::string& path, int width, int height, double fps,
 
 bool Mp4Writer::Write(const Image& image)
 {
-    if (!open_ || failed_ || image.width != width_ || image.height != height_)
-        return false;
+    if (!open_ || failed_ || image.width != width_ || image.height != height_) return false;
     const Image8 flat = FlattenOver(image, 0, 0, 0);
-    if (!ffmpeg_.WriteAll(flat.rgba.data(), flat.rgba.size()))
-        failed_ = true;
+    if (!ffmpeg_.WriteAll(flat.rgba.data(), flat.rgba.size())) failed_ = true;
     return !failed_;
 }
 
 bool Mp4Writer::Close(std::string& error)
 {
-    if (!open_)
-        return true;
+    if (!open_) return true;
     open_ = false;
     const int rc = ffmpeg_.Finish();
     if (failed_ || rc != 0)

@@ -72,11 +72,9 @@ public:
     }
     void Update(int done)
     {
-        if (quiet_)
-            return;
+        if (quiet_) return;
         const double now = NowSeconds();
-        if (tty_ ? now - last_ < 0.2 && done != total_ : now - last_ < 2.0)
-            return;
+        if (tty_ ? now - last_ < 0.2 && done != total_ : now - last_ < 2.0) return;
         last_ = now;
         const double rate = done / std::max(now - start_, 1e-6);
         const std::string of = total_ > 0 ? "/" + std::to_string(total_) : "";
@@ -86,8 +84,7 @@ public:
     }
     void Done()
     {
-        if (printed_ && tty_)
-            std::fprintf(stderr, "\n");
+        if (printed_ && tty_) std::fprintf(stderr, "\n");
     }
 
 private:
@@ -103,12 +100,9 @@ int RunRender()
     int width = 0, height = 0;
     if (!a.size.empty() && !ParseSize(a.size, width, height))
         return Fail("--size " + a.size + ": expected WxH, e.g. 1280x720");
-    if (!(a.fps > 0.0 && a.fps <= 1000.0))
-        return Fail("--fps must be between 0 and 1000");
-    if (!(a.bpm > 0.0 && a.bpm < 10000.0))
-        return Fail("--bpm must be positive");
-    if (a.frames < 0)
-        return Fail("--frames must not be negative");
+    if (!(a.fps > 0.0 && a.fps <= 1000.0)) return Fail("--fps must be between 0 and 1000");
+    if (!(a.bpm > 0.0 && a.bpm < 10000.0)) return Fail("--bpm must be positive");
+    if (a.frames < 0) return Fail("--frames must not be negative");
     PixelFormat inFormat, targetFormat;
     if (!ParseFormat(a.inputFormat, inFormat))
         return Fail("--input-format " + a.inputFormat + ": expected rgba8, rgba16f or rgba32f");
@@ -116,19 +110,15 @@ int RunRender()
         return Fail("--target-format " + a.targetFormat + ": expected rgba8, rgba16f or rgba32f");
     std::vector<ParamSetting> settings;
     std::string error;
-    if (!ParseSettings(a.sets, settings, error))
-        return Fail(error);
+    if (!ParseSettings(a.sets, settings, error)) return Fail(error);
 
     // Plugin and parameters first (no GL needed), then the input, then GL.
     HostOptions options;
     TestHost host(options);
-    if (!host.Load(a.plugin))
-        return Fail(host.Error());
-    if (!host.Initialise())
-        return Fail(a.plugin + ": " + host.Error());
+    if (!host.Load(a.plugin)) return Fail(host.Error());
+    if (!host.Initialise()) return Fail(a.plugin + ": " + host.Error());
     std::vector<std::pair<unsigned, float>> resolved;
-    if (!ResolveSettings(host, settings, resolved, error))
-        return Fail(error);
+    if (!ResolveSettings(host, settings, resolved, error)) return Fail(error);
 
     InputRequest req;
     req.what = a.input;
@@ -137,8 +127,7 @@ int RunRender()
     req.fps = a.fps;
     req.maxFrames = a.frames > 0 ? a.frames : -1;
     std::unique_ptr<FrameSource> source = OpenInput(req, error);
-    if (!source)
-        return Fail(error);
+    if (!source) return Fail(error);
     if (width == 0)
     {
         width = source->Width();
@@ -149,43 +138,34 @@ int RunRender()
     constexpr int kUnbounded = 1 << 30;
     int total = a.frames;
     if (total == 0)
-        total = source->Count() >= 0 ? source->Count()
-                : source->Still()    ? 1
+        total = source->Count() >= 0    ? source->Count()
+                : source->Still()       ? 1
                 : source->Count() == -1 ? 48
                                         : kUnbounded;
-    if (source->Count() >= 0)
-        total = std::min(total, source->Count());
+    if (source->Count() >= 0) total = std::min(total, source->Count());
     const bool known = total < kUnbounded;
     const bool writing = !a.out.empty();
     if (writing)
     {
         std::error_code ec;
         fs::create_directories(a.out, ec);
-        if (!fs::is_directory(a.out))
-            return Fail("--out " + a.out + ": cannot create the folder");
-        if (a.keepInput)
-            fs::create_directories(fs::path(a.out) / "input", ec);
+        if (!fs::is_directory(a.out)) return Fail("--out " + a.out + ": cannot create the folder");
+        if (a.keepInput) fs::create_directories(fs::path(a.out) / "input", ec);
     }
 
     Image frame;
     if (!source->Read(0, frame, error))
         return Fail("cannot read input '" + a.input + "': " + error);
-    if (host.CreateContext() < 0)
-        return Fail(host.Error());
-    if (!host.CreateTarget(width, height, targetFormat))
-        return Fail(host.Error());
+    if (host.CreateContext() < 0) return Fail(host.Error());
+    if (!host.CreateTarget(width, height, targetFormat)) return Fail(host.Error());
     InputOptions inOpt;
     inOpt.format = inFormat;
-    if (host.AddInput(frame, inOpt) < 0)
-        return Fail(host.Error());
+    if (host.AddInput(frame, inOpt) < 0) return Fail(host.Error());
     const abi::Viewport vp{0, 0, uint32_t(width), uint32_t(height)};
-    if (!host.Instantiate(vp))
-        return Fail(a.plugin + ": " + host.Error());
-    if (!host.Resize(vp) || !host.Connect())
-        return Fail(a.plugin + ": " + host.Error());
+    if (!host.Instantiate(vp)) return Fail(a.plugin + ": " + host.Error());
+    if (!host.Resize(vp) || !host.Connect()) return Fail(a.plugin + ": " + host.Error());
     for (const auto& [index, value] : resolved)
-        if (!host.SetParam(index, value))
-            return Fail(host.Error());
+        if (!host.SetParam(index, value)) return Fail(host.Error());
 
     const PluginIdentity id = host.Plugin().Identity();
     if (!a.quiet)
@@ -214,12 +194,10 @@ int RunRender()
         {
             if (!source->Read(i, frame, error))
             {
-                if (source->Streamed())
-                    break; // the video ended (possibly before ffprobe's count)
+                if (source->Streamed()) break; // the video ended (possibly before ffprobe's count)
                 return Fail("cannot read input '" + a.input + "': " + error);
             }
-            if (!source->Still() && !host.UpdateInput(0, frame))
-                return Fail(host.Error());
+            if (!source->Still() && !host.UpdateInput(0, frame)) return Fail(host.Error());
         }
         const double t = a.time + i / a.fps;
         const double beats = t * a.bpm / 60.0;
@@ -232,16 +210,13 @@ int RunRender()
         const bool ok = host.Process();
         glFinish();
         ms.push_back((NowSeconds() - t0) * 1000.0);
-        if (!ok)
-            return Fail(a.plugin + ": frame " + std::to_string(i) + ": " + host.Error());
+        if (!ok) return Fail(a.plugin + ": frame " + std::to_string(i) + ": " + host.Error());
         if (writing)
         {
             const Image out = host.ReadPixels();
-            if (!WritePngPremultiplied(FramePath(a.out, i), out, &error))
-                return Fail(error);
+            if (!WritePngPremultiplied(FramePath(a.out, i), out, &error)) return Fail(error);
             sheet.Add(i, out);
-            if (mp4.IsOpen())
-                mp4.Write(out);
+            if (mp4.IsOpen()) mp4.Write(out);
             if (a.keepInput)
             {
                 if (!WritePngPremultiplied(FramePath((fs::path(a.out) / "input").string(), i),
@@ -254,8 +229,7 @@ int RunRender()
         progress.Update(done);
     }
     progress.Done();
-    if (done == 0)
-        return Fail("cannot read input '" + a.input + "': no frames");
+    if (done == 0) return Fail("cannot read input '" + a.input + "': no frames");
 
     const bool deinst = host.Deinstantiate();
     const bool deinit = host.Deinitialise();
@@ -271,7 +245,8 @@ int RunRender()
             outputs += ", contact.png";
         else
             std::fprintf(stderr, "ffgl-host: warning: %s\n", error.c_str());
-        if (a.keepInput && inputSheet.Write((fs::path(a.out) / "input_contact.png").string(), error))
+        if (a.keepInput &&
+            inputSheet.Write((fs::path(a.out) / "input_contact.png").string(), error))
             outputs += ", input/ and input_contact.png";
         if (mp4.IsOpen())
         {
@@ -282,8 +257,8 @@ int RunRender()
         }
         if (FILE* f = std::fopen((fs::path(a.out) / "timing.txt").c_str(), "w"))
         {
-            std::fprintf(f, "%d frames %dx%d, process + glFinish: %s\n", stats.count, width,
-                         height, FormatStats(stats).c_str());
+            std::fprintf(f, "%d frames %dx%d, process + glFinish: %s\n", stats.count, width, height,
+                         FormatStats(stats).c_str());
             for (size_t k = 0; k < ms.size(); ++k)
                 std::fprintf(f, "%zu %.3f\n", k, ms[k]);
             std::fclose(f);
@@ -299,45 +274,48 @@ int RunRender()
         std::fprintf(stderr, "ffgl-host: %s%zu host GL state violation(s); first: %s\n",
                      a.strict ? "" : "warning: ", violations.size(),
                      violations.front().description.c_str());
-        if (a.strict)
-            return 1;
+        if (a.strict) return 1;
     }
-    if (!deinst || !deinit)
-        return Fail(a.plugin + ": " + host.Error());
+    if (!deinst || !deinit) return Fail(a.plugin + ": " + host.Error());
     return 0;
 }
 
-Registrar reg("render", [](CLI::App& app, Command& c) {
-    RenderArgs& a = gArgs;
-    CLI::App* sub = app.add_subcommand("render", "Render frames of an input through a plugin");
-    sub->add_option("plugin", a.plugin, "Path of the plugin library (.so)")->required();
-    sub->add_option("--input,-i", a.input,
-                    "clip (built-in, default), a PNG, a PNG sequence (pattern_%04d.png or a "
-                    "folder) or a video (needs ffmpeg)");
-    sub->add_option("--out,-o", a.out, "Output folder: frame_NNNN.png, contact.png, out.mp4");
-    sub->add_option("--size,-s", a.size,
-                    "Output size WxH (default: the input's size; 640x360 for the clip)");
-    sub->add_option("--frames,-n", a.frames,
-                    "Number of frames (default: 48 for the clip, 1 for a PNG, all of a sequence)");
-    sub->add_option("--fps", a.fps, "Frames per second of host time (default 24)");
-    sub->add_option("--time", a.time, "Host time of the first frame, seconds (default 0)");
-    sub->add_option("--bpm", a.bpm, "Tempo sent with beat info (default 120)");
-    sub->add_option("--set", a.sets,
-                    "Name=Value, repeatable; option parameters also take their entry text "
-                    "(--set Material=\"Gas Fire\")")
-        ->take_all()
-        ->expected(1)
-        ->allow_extra_args(false);
-    sub->add_option("--input-format", a.inputFormat, "rgba8 (default), rgba16f or rgba32f");
-    sub->add_option("--target-format", a.targetFormat,
-                    "Host framebuffer: rgba8 (default), rgba16f or rgba32f");
-    sub->add_flag("--keep-input", a.keepInput, "Also write the input frames (input/, input_contact.png)");
-    sub->add_flag("--no-mp4", a.noMp4, "Do not encode out.mp4 even when ffmpeg is installed");
-    sub->add_flag("--strict", a.strict, "Fail when the plugin changed host GL state");
-    sub->add_flag("--quiet,-q", a.quiet, "No progress or summary lines");
-    c.sub = sub;
-    c.run = [] { return RunRender(); };
-});
+Registrar reg(
+    "render",
+    [](CLI::App& app, Command& c)
+    {
+        RenderArgs& a = gArgs;
+        CLI::App* sub = app.add_subcommand("render", "Render frames of an input through a plugin");
+        sub->add_option("plugin", a.plugin, "Path of the plugin library (.so)")->required();
+        sub->add_option("--input,-i", a.input,
+                        "clip (built-in, default), a PNG, a PNG sequence (pattern_%04d.png or a "
+                        "folder) or a video (needs ffmpeg)");
+        sub->add_option("--out,-o", a.out, "Output folder: frame_NNNN.png, contact.png, out.mp4");
+        sub->add_option("--size,-s", a.size,
+                        "Output size WxH (default: the input's size; 640x360 for the clip)");
+        sub->add_option(
+            "--frames,-n", a.frames,
+            "Number of frames (default: 48 for the clip, 1 for a PNG, all of a sequence)");
+        sub->add_option("--fps", a.fps, "Frames per second of host time (default 24)");
+        sub->add_option("--time", a.time, "Host time of the first frame, seconds (default 0)");
+        sub->add_option("--bpm", a.bpm, "Tempo sent with beat info (default 120)");
+        sub->add_option("--set", a.sets,
+                        "Name=Value, repeatable; option parameters also take their entry text "
+                        "(--set Material=\"Gas Fire\")")
+            ->take_all()
+            ->expected(1)
+            ->allow_extra_args(false);
+        sub->add_option("--input-format", a.inputFormat, "rgba8 (default), rgba16f or rgba32f");
+        sub->add_option("--target-format", a.targetFormat,
+                        "Host framebuffer: rgba8 (default), rgba16f or rgba32f");
+        sub->add_flag("--keep-input", a.keepInput,
+                      "Also write the input frames (input/, input_contact.png)");
+        sub->add_flag("--no-mp4", a.noMp4, "Do not encode out.mp4 even when ffmpeg is installed");
+        sub->add_flag("--strict", a.strict, "Fail when the plugin changed host GL state");
+        sub->add_flag("--quiet,-q", a.quiet, "No progress or summary lines");
+        c.sub = sub;
+        c.run = [] { return RunRender(); };
+    });
 
 } // namespace
 } // namespace cli

@@ -19,29 +19,30 @@ namespace cli
 
 std::string FindExecutable(const std::string& name)
 {
-    if (name.find('/') != std::string::npos)
-        return ::access(name.c_str(), X_OK) == 0 ? name : "";
+    if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0 ? name : "";
     const char* path = std::getenv("PATH");
     std::string p = path ? path : "/usr/bin:/bin";
     size_t start = 0;
     while (start <= p.size())
     {
         size_t end = p.find(':', start);
-        if (end == std::string::npos)
-            end = p.size();
+        if (end == std::string::npos) end = p.size();
         std::string dir = p.substr(start, end - start);
-        if (dir.empty())
-            dir = ".";
+        if (dir.empty()) dir = ".";
         const std::string full = dir + "/" + name;
         struct stat st;
-        if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(full.c_str(), X_OK) == 0)
+        if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(full.c_str(), X_OK) == 0)
             return full;
         start = end + 1;
     }
     return "";
 }
 
-Subprocess::~Subprocess() { Finish(); }
+Subprocess::~Subprocess()
+{
+    Finish();
+}
 
 bool Subprocess::Start(const std::vector<std::string>& argv, Pipe pipe, bool quietStderr)
 {
@@ -100,10 +101,8 @@ bool Subprocess::ReadExactly(void* data, size_t n)
     while (n > 0)
     {
         const ssize_t got = ::read(fd_, p, n);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
         p += got;
         n -= size_t(got);
     }
@@ -117,10 +116,8 @@ std::string Subprocess::ReadAll()
     for (;;)
     {
         const ssize_t got = ::read(fd_, buf, sizeof buf);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
         out.append(buf, size_t(got));
     }
     return out;
@@ -132,10 +129,8 @@ bool Subprocess::WriteAll(const void* data, size_t n)
     while (n > 0)
     {
         const ssize_t put = ::write(fd_, p, n);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
         p += put;
         n -= size_t(put);
     }
@@ -149,8 +144,7 @@ int Subprocess::Finish()
         ::close(fd_);
         fd_ = -1;
     }
-    if (pid_ < 0)
-        return -1;
+    if (pid_ < 0) return -1;
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR)
     {

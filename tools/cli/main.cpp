@@ -21,7 +21,6 @@ int main(int argc, char** argv)
         return app.exit(e);
     }
     for (const ffglhost::cli::Command& c : ffglhost::cli::Registry())
-        if (c.run && c.sub && c.sub->parsed())
-            return c.run();
+        if (c.run && c.sub && c.sub->parsed()) return c.run();
     return 2;
 }

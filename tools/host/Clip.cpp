@@ -16,14 +16,32 @@ struct V2
 {
     float x, y;
 };
-V2 operator+(V2 a, V2 b) { return {a.x + b.x, a.y + b.y}; }
-V2 operator-(V2 a, V2 b) { return {a.x - b.x, a.y - b.y}; }
-V2 operator*(V2 a, float s) { return {a.x * s, a.y * s}; }
-float Dot(V2 a, V2 b) { return a.x * b.x + a.y * b.y; }
-float Len(V2 a) { return std::sqrt(Dot(a, a)); }
+V2 operator+(V2 a, V2 b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+V2 operator-(V2 a, V2 b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+V2 operator*(V2 a, float s)
+{
+    return {a.x * s, a.y * s};
+}
+float Dot(V2 a, V2 b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+float Len(V2 a)
+{
+    return std::sqrt(Dot(a, a));
+}
 
 // Direction at angle `a` from straight down, positive towards +x.
-V2 Down(float a) { return {std::sin(a), -std::cos(a)}; }
+V2 Down(float a)
+{
+    return {std::sin(a), -std::cos(a)};
+}
 
 float Smooth(float e0, float e1, float x)
 {
@@ -84,7 +102,8 @@ Pose MakePose(double seconds, float aspect, float S)
     const float ease = 1.0f - (1.0f - walkT) * (1.0f - walkT);
     const float cx = aspect * (0.18f + 0.37f * ease);
     // Gait: amplitude fades out as the walk ends.
-    const float gaitAmp = (1.0f - Smooth(0.75f, 1.0f, walkT)) * (t < float(kClipWalkEnd) ? 1.0f : 0.0f);
+    const float gaitAmp =
+        (1.0f - Smooth(0.75f, 1.0f, walkT)) * (t < float(kClipWalkEnd) ? 1.0f : 0.0f);
     const float phase = 2.0f * kPi * 1.8f * std::min(t, float(kClipWalkEnd));
     const float swing = 0.42f * gaitAmp * std::sin(phase);
     const float bob = 0.012f * S * gaitAmp * std::fabs(std::sin(phase));
@@ -95,7 +114,8 @@ Pose MakePose(double seconds, float aspect, float S)
 
     const float thigh = 0.23f * S, shin = 0.23f * S, ground = 0.07f;
     Pose p;
-    const float legDrop = thigh * std::cos(std::fabs(swing)) + shin * std::cos(std::fabs(swing) * 0.6f);
+    const float legDrop =
+        thigh * std::cos(std::fabs(swing)) + shin * std::cos(std::fabs(swing) * 0.6f);
     p.hip = {cx, ground + legDrop + 0.035f * S + bob};
     p.neck = p.hip + V2{0.01f * S * gaitAmp, 0.30f * S};
     p.head = p.neck + V2{0.0f, 0.115f * S};
@@ -132,7 +152,8 @@ std::vector<Part> MakeParts(const Pose& p, float S)
     std::vector<Part> parts;
     parts.push_back({p.hipL, p.kneeL, 0.055f * S, 0.045f * S, Material::Pants});
     parts.push_back({p.kneeL, p.footL, 0.045f * S, 0.038f * S, Material::Pants});
-    parts.push_back({p.footL, p.footL + V2{0.05f * S, 0.0f}, 0.03f * S, 0.026f * S, Material::Shoe});
+    parts.push_back(
+        {p.footL, p.footL + V2{0.05f * S, 0.0f}, 0.03f * S, 0.026f * S, Material::Shoe});
     parts.push_back({p.shoulderL, p.elbowL, 0.038f * S, 0.033f * S, Material::Sleeve});
     parts.push_back({p.elbowL, p.handL, 0.030f * S, 0.026f * S, Material::Skin});
     parts.push_back({p.hip + V2{0, 0.02f * S}, p.neck + V2{0, -0.04f * S}, 0.085f * S, 0.10f * S,
@@ -141,7 +162,8 @@ std::vector<Part> MakeParts(const Pose& p, float S)
     parts.push_back({p.head, p.head, 0.085f * S, 0.085f * S, Material::Head});
     parts.push_back({p.hipR, p.kneeR, 0.055f * S, 0.045f * S, Material::Pants});
     parts.push_back({p.kneeR, p.footR, 0.045f * S, 0.038f * S, Material::Pants});
-    parts.push_back({p.footR, p.footR + V2{0.05f * S, 0.0f}, 0.03f * S, 0.026f * S, Material::Shoe});
+    parts.push_back(
+        {p.footR, p.footR + V2{0.05f * S, 0.0f}, 0.03f * S, 0.026f * S, Material::Shoe});
     parts.push_back({p.shoulderR, p.elbowR, 0.038f * S, 0.033f * S, Material::Sleeve});
     parts.push_back({p.elbowR, p.handR, 0.030f * S, 0.026f * S, Material::Skin});
     return parts;
@@ -176,15 +198,18 @@ Rgb Albedo(Material m, const Part& part, V2 q, float h, float S, V2 local)
         const float n = 0.9f + 0.2f * ValueNoise(q.x / S * 120.0f, q.y / S * 120.0f);
         return stripe ? Rgb{0.93f * n, 0.88f * n, 0.72f * n} : Rgb{0.72f * n, 0.12f * n, 0.14f * n};
     }
-    case Material::Sleeve: return {0.72f, 0.12f, 0.14f};
-    case Material::Skin: return {0.86f, 0.64f, 0.50f};
+    case Material::Sleeve:
+        return {0.72f, 0.12f, 0.14f};
+    case Material::Skin:
+        return {0.86f, 0.64f, 0.50f};
     case Material::Pants:
     {
         const float n = ValueNoise(local.x / S * 90.0f, local.y / S * 30.0f);
         const float seam = std::fabs(local.x) < 0.004f * S ? 0.6f : 1.0f;
         return {(0.12f + 0.10f * n) * seam, (0.18f + 0.10f * n) * seam, (0.38f + 0.15f * n) * seam};
     }
-    case Material::Shoe: return {0.07f, 0.06f, 0.06f};
+    case Material::Shoe:
+        return {0.07f, 0.06f, 0.06f};
     case Material::Head:
     {
         const V2 d = (q - part.a) * (1.0f / part.ra); // -1..1 in the head disc
@@ -194,8 +219,7 @@ Rgb Albedo(Material m, const Part& part, V2 q, float h, float S, V2 local)
             return {0.10f + 0.08f * n, 0.07f + 0.05f * n, 0.05f + 0.03f * n}; // hair
         }
         const V2 eyeL{0.30f, 0.05f}, eyeR{0.62f, 0.05f}; // facing +x (walking direction)
-        if (Len(d - eyeL) < 0.09f || Len(d - eyeR) < 0.09f)
-            return {0.05f, 0.05f, 0.08f};
+        if (Len(d - eyeL) < 0.09f || Len(d - eyeR) < 0.09f) return {0.05f, 0.05f, 0.08f};
         if (d.y < -0.45f && d.y > -0.55f && d.x > 0.25f && d.x < 0.65f)
             return {0.55f, 0.22f, 0.22f}; // mouth
         return {0.88f, 0.68f, 0.54f};
@@ -234,8 +258,7 @@ ClipBox ClipFigureBox(int frame, int width, int height, const ClipOptions& optio
 Image RenderClipFrame(int frame, int width, int height, const ClipOptions& options)
 {
     Image img(std::max(width, 0), std::max(height, 0));
-    if (img.Empty())
-        return img;
+    if (img.Empty()) return img;
     const float H = float(height);
     const float aspect = float(width) / H;
     const float S = 0.72f;
@@ -257,17 +280,16 @@ Image RenderClipFrame(int frame, int width, int height, const ClipOptions& optio
                 float h, radius;
                 V2 closest;
                 const float d = CapsuleDistance(part, q, h, radius, closest);
-                if (d > edge)
-                    continue;
+                if (d > edge) continue;
                 const float cover = 1.0f - Smooth(-edge, edge, d);
-                if (cover <= 0.0f)
-                    continue;
+                if (cover <= 0.0f) continue;
                 // Round normal from the distance to the axis.
                 const V2 off = (q - closest) * (1.0f / std::max(radius, 1e-6f));
                 const float r2 = std::min(Dot(off, off), 1.0f);
                 const float nz = std::sqrt(1.0f - r2);
                 const float lambert = std::max(0.0f, off.x * lx + off.y * ly + nz * lz);
-                const float gloss = std::pow(std::max(0.0f, nz * 0.9f + off.y * 0.3f - off.x * 0.2f), 24.0f);
+                const float gloss =
+                    std::pow(std::max(0.0f, nz * 0.9f + off.y * 0.3f - off.x * 0.2f), 24.0f);
                 // Local coordinates on the limb: across (x) and along (y).
                 const V2 axis = part.b - part.a;
                 const float alen = Len(axis);

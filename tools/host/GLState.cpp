@@ -68,8 +68,7 @@ void GLStateSnapshot::Apply() const
     glActiveTexture(GLenum(activeTexture));
     glBindVertexArray(GLuint(vertexArray));
     glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
-    if (vertexArray != 0)
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(elementArrayBuffer));
+    if (vertexArray != 0) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(elementArrayBuffer));
     SetEnabled(GL_BLEND, blend);
     glBlendFuncSeparate(GLenum(blendSrcRgb), GLenum(blendDstRgb), GLenum(blendSrcAlpha),
                         GLenum(blendDstAlpha));
@@ -88,8 +87,7 @@ class Differ
 public:
     void Int(const char* field, int a, int b)
     {
-        if (a != b)
-            out_ << field << ": " << a << " -> " << b << "\n";
+        if (a != b) out_ << field << ": " << a << " -> " << b << "\n";
     }
     void Enum(const char* field, int a, int b)
     {
@@ -109,14 +107,14 @@ public:
     void Ints4(const char* field, const int* a, const int* b)
     {
         if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2] || a[3] != b[3])
-            out_ << field << ": (" << a[0] << "," << a[1] << "," << a[2] << "," << a[3]
-                 << ") -> (" << b[0] << "," << b[1] << "," << b[2] << "," << b[3] << ")\n";
+            out_ << field << ": (" << a[0] << "," << a[1] << "," << a[2] << "," << a[3] << ") -> ("
+                 << b[0] << "," << b[1] << "," << b[2] << "," << b[3] << ")\n";
     }
     void Floats4(const char* field, const float* a, const float* b)
     {
         if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2] || a[3] != b[3])
-            out_ << field << ": (" << a[0] << "," << a[1] << "," << a[2] << "," << a[3]
-                 << ") -> (" << b[0] << "," << b[1] << "," << b[2] << "," << b[3] << ")\n";
+            out_ << field << ": (" << a[0] << "," << a[1] << "," << a[2] << "," << a[3] << ") -> ("
+                 << b[0] << "," << b[1] << "," << b[2] << "," << b[3] << ")\n";
     }
     std::string Text() const { return out_.str(); }
 
@@ -156,8 +154,7 @@ std::string DiffGLState(const GLStateSnapshot& a, const GLStateSnapshot& b)
     d.Bool("scissor test", a.scissorTest, b.scissorTest);
     d.Ints4("scissor box", a.scissorBox, b.scissorBox);
     std::string s = d.Text();
-    if (!s.empty() && s.back() == '\n')
-        s.pop_back();
+    if (!s.empty() && s.back() == '\n') s.pop_back();
     return s;
 }
 
@@ -182,8 +179,7 @@ std::vector<unsigned> DrainGLErrors()
     for (int i = 0; i < 32; ++i)
     {
         GLenum e = glGetError();
-        if (e == GL_NO_ERROR)
-            break;
+        if (e == GL_NO_ERROR) break;
         errors.push_back(e);
     }
     return errors;
@@ -193,13 +189,20 @@ std::string GLErrorName(unsigned code)
 {
     switch (code)
     {
-    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
-    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
-    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
-    case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
-    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
-    case GL_STACK_UNDERFLOW: return "GL_STACK_UNDERFLOW";
-    case GL_STACK_OVERFLOW: return "GL_STACK_OVERFLOW";
+    case GL_INVALID_ENUM:
+        return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE:
+        return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION:
+        return "GL_INVALID_OPERATION";
+    case GL_INVALID_FRAMEBUFFER_OPERATION:
+        return "GL_INVALID_FRAMEBUFFER_OPERATION";
+    case GL_OUT_OF_MEMORY:
+        return "GL_OUT_OF_MEMORY";
+    case GL_STACK_UNDERFLOW:
+        return "GL_STACK_UNDERFLOW";
+    case GL_STACK_OVERFLOW:
+        return "GL_STACK_OVERFLOW";
     default:
     {
         char buf[32];

@@ -29,15 +29,13 @@ std::string EglErrorText(const char* what)
 
 bool HasExtension(const char* list, const char* ext)
 {
-    if (!list)
-        return false;
+    if (!list) return false;
     const size_t n = std::strlen(ext);
     for (const char* p = list; (p = std::strstr(p, ext)) != nullptr; p += n)
     {
         const bool startOk = (p == list) || p[-1] == ' ';
         const bool endOk = p[n] == '\0' || p[n] == ' ';
-        if (startOk && endOk)
-            return true;
+        if (startOk && endOk) return true;
     }
     return false;
 }
@@ -60,8 +58,7 @@ bool AcquireDisplay(std::string& error)
         if (getPlatformDisplay)
             dpy = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     }
-    if (dpy == EGL_NO_DISPLAY)
-        dpy = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    if (dpy == EGL_NO_DISPLAY) dpy = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     if (dpy == EGL_NO_DISPLAY)
     {
         error = "no EGL display (is Mesa's libegl-mesa0 installed?)";
@@ -104,15 +101,17 @@ void ReleaseDisplay()
 
 } // namespace
 
-HeadlessGL::~HeadlessGL() { Destroy(); }
+HeadlessGL::~HeadlessGL()
+{
+    Destroy();
+}
 
 bool HeadlessGL::Create(const HeadlessGL* shareWith)
 {
     Destroy();
     error_.clear();
     std::lock_guard<std::mutex> lock(gDisplayMutex);
-    if (!AcquireDisplay(error_))
-        return false;
+    if (!AcquireDisplay(error_)) return false;
     holdsDisplay_ = true;
     eglBindAPI(EGL_OPENGL_API); // per thread
     const EGLint ctxAttrs[] = {EGL_CONTEXT_MAJOR_VERSION,
@@ -146,8 +145,7 @@ bool HeadlessGL::Create(const HeadlessGL* shareWith)
 
 bool HeadlessGL::MakeCurrent() const
 {
-    if (!context_)
-        return false;
+    if (!context_) return false;
     return eglMakeCurrent(gDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE,
                           static_cast<EGLContext>(context_)) == EGL_TRUE;
 }
@@ -155,8 +153,7 @@ bool HeadlessGL::MakeCurrent() const
 bool HeadlessGL::ReleaseCurrent()
 {
     EGLDisplay dpy = eglGetCurrentDisplay();
-    if (dpy == EGL_NO_DISPLAY)
-        return true;
+    if (dpy == EGL_NO_DISPLAY) return true;
     return eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
 }
 
@@ -165,7 +162,10 @@ bool HeadlessGL::IsCurrent() const
     return context_ && eglGetCurrentContext() == static_cast<EGLContext>(context_);
 }
 
-void* HeadlessGL::CurrentContext() { return eglGetCurrentContext(); }
+void* HeadlessGL::CurrentContext()
+{
+    return eglGetCurrentContext();
+}
 
 void HeadlessGL::Destroy()
 {
@@ -219,8 +219,7 @@ bool HeadlessGL::IsCoreProfile()
 
 void RequireContext(HeadlessGL& gl)
 {
-    if (!gl.Create())
-        throw std::runtime_error("headless GL: " + gl.Error());
+    if (!gl.Create()) throw std::runtime_error("headless GL: " + gl.Error());
 }
 
 } // namespace ffglhost

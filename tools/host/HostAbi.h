@@ -149,7 +149,8 @@ struct FrameRecord
     Texture** inputTextures;
     uint32_t hostFBO;
 };
-static_assert(sizeof(void*) != 8 || sizeof(FrameRecord) == 24, "frame record is 24 bytes on 64-bit");
+static_assert(sizeof(void*) != 8 || sizeof(FrameRecord) == 24,
+              "frame record is 24 bytes on 64-bit");
 static_assert(sizeof(void*) != 8 || offsetof(FrameRecord, hostFBO) == 16, "frame record layout");
 
 struct SetParameterRecord // code 8

@@ -22,10 +22,8 @@ namespace
 
 uint8_t ToByte(float v)
 {
-    if (!(v > 0.0f))
-        return 0;
-    if (v >= 1.0f)
-        return 255;
+    if (!(v > 0.0f)) return 0;
+    if (v >= 1.0f) return 255;
     return uint8_t(std::lround(v * 255.0f));
 }
 
@@ -103,8 +101,7 @@ Image8 FlattenOver(const Image& in, float r, float g, float b, int checker)
 Image Resample(const Image& in, int width, int height)
 {
     Image out(width, height);
-    if (in.Empty() || width <= 0 || height <= 0)
-        return out;
+    if (in.Empty() || width <= 0 || height <= 0) return out;
     for (int y = 0; y < height; ++y)
     {
         const float fy = std::clamp((y + 0.5f) * in.height / height - 0.5f, 0.0f, in.height - 1.0f);
@@ -113,7 +110,8 @@ Image Resample(const Image& in, int width, int height)
         const float ty = fy - y0;
         for (int x = 0; x < width; ++x)
         {
-            const float fx = std::clamp((x + 0.5f) * in.width / width - 0.5f, 0.0f, in.width - 1.0f);
+            const float fx =
+                std::clamp((x + 0.5f) * in.width / width - 0.5f, 0.0f, in.width - 1.0f);
             const int x0 = int(fx);
             const int x1 = std::min(x0 + 1, in.width - 1);
             const float tx = fx - x0;
@@ -132,8 +130,7 @@ Image Resample(const Image& in, int width, int height)
 Image8 Resample8(const Image8& in, int width, int height)
 {
     Image8 out(width, height);
-    if (in.Empty() || width <= 0 || height <= 0)
-        return out;
+    if (in.Empty() || width <= 0 || height <= 0) return out;
     // Box filter when shrinking (contact sheets), nearest when growing.
     for (int y = 0; y < height; ++y)
     {

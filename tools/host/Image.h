@@ -20,8 +20,14 @@ struct Image
     Image() = default;
     Image(int w, int h) : width(w), height(h), rgba(std::size_t(w) * std::size_t(h) * 4, 0.0f) {}
     bool Empty() const { return width <= 0 || height <= 0; }
-    float* At(int x, int y) { return &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4]; }
-    const float* At(int x, int y) const { return &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4]; }
+    float* At(int x, int y)
+    {
+        return &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+    }
+    const float* At(int x, int y) const
+    {
+        return &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+    }
     std::array<float, 4> Pixel(int x, int y) const
     {
         const float* p = At(x, y);
@@ -39,7 +45,10 @@ struct Image8
     Image8() = default;
     Image8(int w, int h) : width(w), height(h), rgba(std::size_t(w) * std::size_t(h) * 4, 0) {}
     bool Empty() const { return width <= 0 || height <= 0; }
-    uint8_t* At(int x, int y) { return &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4]; }
+    uint8_t* At(int x, int y)
+    {
+        return &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+    }
     const uint8_t* At(int x, int y) const
     {
         return &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];

@@ -29,7 +29,10 @@ bool IsPointerResult(const Mixed& m)
 
 } // namespace
 
-PluginLibrary::~PluginLibrary() { Unload(); }
+PluginLibrary::~PluginLibrary()
+{
+    Unload();
+}
 
 bool PluginLibrary::Load(const std::string& path)
 {
@@ -108,8 +111,7 @@ bool PluginLibrary::Attach(PlugMainFn plugMain, const std::string& label)
 
 void PluginLibrary::Unload()
 {
-    if (handle_)
-        dlclose(handle_);
+    if (handle_) dlclose(handle_);
     handle_ = nullptr;
     plugMain_ = nullptr;
     setLogCallback_ = nullptr;
@@ -117,13 +119,10 @@ void PluginLibrary::Unload()
 
 Mixed PluginLibrary::Call(uint32_t code, Mixed input, void* instance) const
 {
-    if (!plugMain_)
-        return FromUInt(kFail);
-    if (observer_)
-        observer_->BeforeCall(code, instance);
+    if (!plugMain_) return FromUInt(kFail);
+    if (observer_) observer_->BeforeCall(code, instance);
     Mixed r = plugMain_(code, input, instance);
-    if (observer_)
-        observer_->AfterCall(code, instance, r);
+    if (observer_) observer_->AfterCall(code, instance, r);
     return r;
 }
 
@@ -139,8 +138,7 @@ uint32_t PluginLibrary::CallP(uint32_t code, const void* input, void* instance) 
 
 void PluginLibrary::SetLogCallback(LogFn fn) const
 {
-    if (setLogCallback_)
-        setLogCallback_(fn);
+    if (setLogCallback_) setLogCallback_(fn);
 }
 
 const PluginInfo* PluginLibrary::GetInfo() const
@@ -178,12 +176,30 @@ PluginIdentity PluginLibrary::Identity() const
     return id;
 }
 
-uint32_t PluginLibrary::Initialise() const { return CallU(kInitialiseV2); }
-uint32_t PluginLibrary::InitialiseV1() const { return CallU(kInitialiseV1); }
-uint32_t PluginLibrary::Deinitialise() const { return CallU(kDeinitialise); }
-uint32_t PluginLibrary::GetPluginCaps(uint32_t cap) const { return CallU(kGetPluginCaps, cap); }
-uint32_t PluginLibrary::EnablePluginCap(uint32_t cap) const { return CallU(kEnablePluginCap, cap); }
-uint32_t PluginLibrary::GetPluginShortName() const { return CallU(kGetPluginShortName); }
+uint32_t PluginLibrary::Initialise() const
+{
+    return CallU(kInitialiseV2);
+}
+uint32_t PluginLibrary::InitialiseV1() const
+{
+    return CallU(kInitialiseV1);
+}
+uint32_t PluginLibrary::Deinitialise() const
+{
+    return CallU(kDeinitialise);
+}
+uint32_t PluginLibrary::GetPluginCaps(uint32_t cap) const
+{
+    return CallU(kGetPluginCaps, cap);
+}
+uint32_t PluginLibrary::EnablePluginCap(uint32_t cap) const
+{
+    return CallU(kEnablePluginCap, cap);
+}
+uint32_t PluginLibrary::GetPluginShortName() const
+{
+    return CallU(kGetPluginShortName);
+}
 
 uint32_t PluginLibrary::SetHostInfo(const char* name, const char* version) const
 {
@@ -191,7 +207,10 @@ uint32_t PluginLibrary::SetHostInfo(const char* name, const char* version) const
     return CallP(kSetHostInfo, &info);
 }
 
-uint32_t PluginLibrary::SetSampleRate(uint32_t rate) const { return CallU(kSetSampleRate, rate); }
+uint32_t PluginLibrary::SetSampleRate(uint32_t rate) const
+{
+    return CallU(kSetSampleRate, rate);
+}
 
 bool PluginLibrary::GetThumbnail(Thumbnail& thumbnail) const
 {
@@ -208,16 +227,14 @@ uint32_t PluginLibrary::NumParameters() const
 std::optional<std::string> PluginLibrary::ParameterName(uint32_t index) const
 {
     Mixed r = Call(kGetParameterName, FromUInt(index));
-    if (!IsPointerResult(r))
-        return std::nullopt;
+    if (!IsPointerResult(r)) return std::nullopt;
     return FixedString(static_cast<const char*>(r.PointerValue), 16);
 }
 
 std::optional<float> PluginLibrary::ParameterDefault(uint32_t index) const
 {
     uint32_t u = CallU(kGetParameterDefault, index);
-    if (u == kFail)
-        return std::nullopt;
+    if (u == kFail) return std::nullopt;
     return BitsFloat(u);
 }
 
@@ -242,8 +259,7 @@ std::optional<std::string> PluginLibrary::ParameterElementName(uint32_t index,
 {
     ElementRef ref{index, element};
     Mixed r = Call(kGetParameterElementName, FromPointer(&ref));
-    if (!IsPointerResult(r))
-        return std::nullopt;
+    if (!IsPointerResult(r)) return std::nullopt;
     return std::string(static_cast<const char*>(r.PointerValue));
 }
 
@@ -251,8 +267,7 @@ std::optional<float> PluginLibrary::ParameterElementValue(uint32_t index, uint32
 {
     ElementRef ref{index, element};
     uint32_t u = CallP(kGetParameterElementValue, &ref);
-    if (u == kFail)
-        return std::nullopt;
+    if (u == kFail) return std::nullopt;
     return BitsFloat(u);
 }
 
@@ -270,8 +285,7 @@ uint32_t PluginLibrary::SetParameterElementValue(uint32_t index, uint32_t elemen
 bool PluginLibrary::ParameterRange(uint32_t index, float& min, float& max) const
 {
     RangeRecord rec{index, 0.0f, 0.0f};
-    if (CallP(kGetRange, &rec) != kSuccess)
-        return false;
+    if (CallP(kGetRange, &rec) != kSuccess) return false;
     min = rec.min;
     max = rec.max;
     return true;
@@ -294,8 +308,7 @@ std::optional<std::string> StringQuery(const PluginLibrary& lib, uint32_t code, 
     rec.param = index;
     rec.buffer.address = buf;
     rec.buffer.maxToWrite = 256; // the last byte stays NUL: the plugin writes no terminator
-    if (lib.CallP(code, &rec) != kSuccess)
-        return std::nullopt;
+    if (lib.CallP(code, &rec) != kSuccess) return std::nullopt;
     return std::string(buf);
 }
 
@@ -349,8 +362,7 @@ int PluginLibrary::FindParameter(const std::string& name) const
     for (uint32_t i = 0; i < n && i < 4096; ++i)
     {
         auto got = ParameterName(i);
-        if (got && *got == key)
-            return int(i);
+        if (got && *got == key) return int(i);
     }
     return -1;
 }
@@ -359,8 +371,7 @@ void* PluginLibrary::InstantiateGL(const Viewport& vp) const
 {
     Viewport copy = vp;
     Mixed r = Call(kInstantiateGL, FromPointer(&copy));
-    if (r.UIntValue == kFail || r.PointerValue == nullptr)
-        return nullptr;
+    if (r.UIntValue == kFail || r.PointerValue == nullptr) return nullptr;
     return r.PointerValue;
 }
 
@@ -375,8 +386,14 @@ uint32_t PluginLibrary::Resize(void* instance, const Viewport& vp) const
     return CallP(kResize, &copy, instance);
 }
 
-uint32_t PluginLibrary::Connect(void* instance) const { return CallU(kConnect, 0, instance); }
-uint32_t PluginLibrary::Disconnect(void* instance) const { return CallU(kDisconnect, 0, instance); }
+uint32_t PluginLibrary::Connect(void* instance) const
+{
+    return CallU(kConnect, 0, instance);
+}
+uint32_t PluginLibrary::Disconnect(void* instance) const
+{
+    return CallU(kDisconnect, 0, instance);
+}
 
 uint32_t PluginLibrary::SetTime(void* instance, double seconds) const
 {
@@ -402,16 +419,14 @@ uint32_t PluginLibrary::SetParameter(void* instance, uint32_t index, float value
 std::optional<float> PluginLibrary::GetParameter(void* instance, uint32_t index) const
 {
     uint32_t u = CallU(kGetParameter, index, instance);
-    if (u == kFail)
-        return std::nullopt;
+    if (u == kFail) return std::nullopt;
     return BitsFloat(u);
 }
 
 std::optional<std::string> PluginLibrary::ParameterDisplay(void* instance, uint32_t index) const
 {
     Mixed r = Call(kGetParameterDisplay, FromUInt(index), instance);
-    if (!IsPointerResult(r))
-        return std::nullopt;
+    if (!IsPointerResult(r)) return std::nullopt;
     return std::string(static_cast<const char*>(r.PointerValue));
 }
 

@@ -38,8 +38,8 @@ struct ParamDesc
     float defaultValue = 0;
     bool hasRange = false; // code 41 answered
     float min = 0, max = 1;
-    std::string displayName; // code 51, empty when unanswered
-    std::string group;       // code 50, empty when unanswered
+    std::string displayName;          // code 51, empty when unanswered
+    std::string group;                // code 50, empty when unanswered
     std::vector<std::string> options; // code 35 for option parameters
     std::vector<float> optionValues;  // code 36 for option parameters
 };
@@ -87,34 +87,34 @@ public:
     void SetLogCallback(abi::LogFn fn) const;
 
     // --- global codes
-    const abi::PluginInfo* GetInfo() const;          // 0
-    const abi::ExtendedInfo* GetExtendedInfo() const; // 13
-    PluginIdentity Identity() const;                  // 0 + 13
-    uint32_t Initialise() const;                      // 34
-    uint32_t InitialiseV1() const;                    // 1 (must fail)
-    uint32_t Deinitialise() const;                    // 2
-    uint32_t GetPluginCaps(uint32_t cap) const;       // 10
-    uint32_t EnablePluginCap(uint32_t cap) const;     // 49
-    uint32_t GetPluginShortName() const;              // 33
+    const abi::PluginInfo* GetInfo() const;                            // 0
+    const abi::ExtendedInfo* GetExtendedInfo() const;                  // 13
+    PluginIdentity Identity() const;                                   // 0 + 13
+    uint32_t Initialise() const;                                       // 34
+    uint32_t InitialiseV1() const;                                     // 1 (must fail)
+    uint32_t Deinitialise() const;                                     // 2
+    uint32_t GetPluginCaps(uint32_t cap) const;                        // 10
+    uint32_t EnablePluginCap(uint32_t cap) const;                      // 49
+    uint32_t GetPluginShortName() const;                               // 33
     uint32_t SetHostInfo(const char* name, const char* version) const; // 39
-    uint32_t SetSampleRate(uint32_t rate) const;      // 40
+    uint32_t SetSampleRate(uint32_t rate) const;                       // 40
     // 42: the plugin fills width, height and the pixel pointer; false when it has none.
     bool GetThumbnail(abi::Thumbnail& thumbnail) const;
 
     // --- parameter queries (no instance)
-    uint32_t NumParameters() const;                                  // 4
-    std::optional<std::string> ParameterName(uint32_t index) const;  // 5 (16 chars at most)
-    std::optional<float> ParameterDefault(uint32_t index) const;     // 6 (nullopt on FF_FAIL)
-    uint32_t ParameterType(uint32_t index) const;                    // 15
-    uint32_t NumParameterElements(uint32_t index) const;             // 31
-    uint32_t ParameterUsage(uint32_t index) const;                   // 32
+    uint32_t NumParameters() const;                                 // 4
+    std::optional<std::string> ParameterName(uint32_t index) const; // 5 (16 chars at most)
+    std::optional<float> ParameterDefault(uint32_t index) const;    // 6 (nullopt on FF_FAIL)
+    uint32_t ParameterType(uint32_t index) const;                   // 15
+    uint32_t NumParameterElements(uint32_t index) const;            // 31
+    uint32_t ParameterUsage(uint32_t index) const;                  // 32
     std::optional<std::string> ParameterElementName(uint32_t index, uint32_t element) const; // 35
     std::optional<float> ParameterElementValue(uint32_t index, uint32_t element) const;      // 36
-    uint32_t SetParameterElementValue(uint32_t index, uint32_t element, float value) const; // 37
-    bool ParameterRange(uint32_t index, float& min, float& max) const; // 41
-    uint32_t ParameterVisibility(uint32_t index) const;                 // 45
-    std::optional<std::string> ParameterGroup(uint32_t index) const;       // 50
-    std::optional<std::string> ParameterDisplayName(uint32_t index) const; // 51
+    uint32_t SetParameterElementValue(uint32_t index, uint32_t element, float value) const;  // 37
+    bool ParameterRange(uint32_t index, float& min, float& max) const;                       // 41
+    uint32_t ParameterVisibility(uint32_t index) const;                                      // 45
+    std::optional<std::string> ParameterGroup(uint32_t index) const;                         // 50
+    std::optional<std::string> ParameterDisplayName(uint32_t index) const;                   // 51
     ParamDesc Describe(uint32_t index) const; // all of the above for one parameter
     std::vector<ParamDesc> DescribeAll() const;
     // Index of the parameter whose code-5 name equals `name` (a name longer than 16 characters
@@ -122,18 +122,18 @@ public:
     int FindParameter(const std::string& name) const;
 
     // --- instance codes
-    void* InstantiateGL(const abi::Viewport& vp) const;  // 18; nullptr on FF_FAIL
-    uint32_t DeinstantiateGL(void* instance) const;      // 19
-    uint32_t Resize(void* instance, const abi::Viewport& vp) const; // 23
-    uint32_t Connect(void* instance) const;              // 21
-    uint32_t Disconnect(void* instance) const;           // 22
-    uint32_t SetTime(void* instance, double seconds) const;          // 20
+    void* InstantiateGL(const abi::Viewport& vp) const;                    // 18; nullptr on FF_FAIL
+    uint32_t DeinstantiateGL(void* instance) const;                        // 19
+    uint32_t Resize(void* instance, const abi::Viewport& vp) const;        // 23
+    uint32_t Connect(void* instance) const;                                // 21
+    uint32_t Disconnect(void* instance) const;                             // 22
+    uint32_t SetTime(void* instance, double seconds) const;                // 20
     uint32_t SetBeatInfo(void* instance, float bpm, float barPhase) const; // 38
-    uint32_t SetParameter(void* instance, uint32_t index, float value) const; // 8
-    std::optional<float> GetParameter(void* instance, uint32_t index) const;   // 9
+    uint32_t SetParameter(void* instance, uint32_t index, float value) const;          // 8
+    std::optional<float> GetParameter(void* instance, uint32_t index) const;           // 9
     std::optional<std::string> ParameterDisplay(void* instance, uint32_t index) const; // 7
-    uint32_t InputStatus(void* instance, uint32_t channel) const; // 16
-    uint32_t ProcessOpenGL(void* instance, const abi::FrameRecord& frame) const; // 17
+    uint32_t InputStatus(void* instance, uint32_t channel) const;                      // 16
+    uint32_t ProcessOpenGL(void* instance, const abi::FrameRecord& frame) const;       // 17
 
 private:
     void* handle_ = nullptr;

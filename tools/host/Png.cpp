@@ -14,16 +14,14 @@ namespace
 
 void SetError(std::string* error, const std::string& text)
 {
-    if (error)
-        *error = text;
+    if (error) *error = text;
 }
 
 struct FileCloser
 {
     void operator()(FILE* f) const
     {
-        if (f)
-            std::fclose(f);
+        if (f) std::fclose(f);
     }
 };
 
@@ -94,8 +92,7 @@ bool WritePng(const std::string& path, const Image8& img, std::string* error)
 bool ReadPngPremultiplied(const std::string& path, Image& out, std::string* error)
 {
     Image8 img;
-    if (!ReadPng(path, img, error))
-        return false;
+    if (!ReadPng(path, img, error)) return false;
     out = PremultipliedFromStraight8(img);
     return true;
 }

@@ -19,8 +19,7 @@ namespace
 
 void LogToStderr(char* text)
 {
-    if (text)
-        std::fprintf(stderr, "plugin: %s\n", text);
+    if (text) std::fprintf(stderr, "plugin: %s\n", text);
 }
 
 std::string CodeLabel(uint32_t code)
@@ -32,9 +31,12 @@ GLenum InternalFormat(PixelFormat f)
 {
     switch (f)
     {
-    case PixelFormat::RGBA16F: return GL_RGBA16F;
-    case PixelFormat::RGBA32F: return GL_RGBA32F;
-    default: return GL_RGBA8;
+    case PixelFormat::RGBA16F:
+        return GL_RGBA16F;
+    case PixelFormat::RGBA32F:
+        return GL_RGBA32F;
+    default:
+        return GL_RGBA8;
     }
 }
 
@@ -62,8 +64,7 @@ std::string Lower(std::string s)
 
 bool ParseFloat(const std::string& text, float& out)
 {
-    if (text.empty())
-        return false;
+    if (text.empty()) return false;
     const char* begin = text.c_str();
     char* end = nullptr;
     errno = 0;
@@ -79,22 +80,22 @@ bool ParseFloat(const std::string& text, float& out)
 
 } // namespace
 
-TestHost::TestHost(HostOptions options) : options_(options) { plugin_.SetObserver(this); }
+TestHost::TestHost(HostOptions options) : options_(options)
+{
+    plugin_.SetObserver(this);
+}
 
 TestHost::~TestHost()
 {
     // Instances first, each on its own context; then the library; then the host's GL objects.
     while (!instances_.empty())
         Deinstantiate(instances_.front().id);
-    if (initialised_ && plugin_.Loaded())
-        Deinitialise();
+    if (initialised_ && plugin_.Loaded()) Deinitialise();
     plugin_.SetObserver(nullptr);
     for (ContextSlot& slot : contexts_)
     {
-        if (slot.gl && slot.gl->MakeCurrent())
-            FreeContextObjects(slot);
-        if (slot.gl)
-            slot.gl->Destroy();
+        if (slot.gl && slot.gl->MakeCurrent()) FreeContextObjects(slot);
+        if (slot.gl) slot.gl->Destroy();
     }
     contexts_.clear();
     plugin_.Unload();
@@ -108,8 +109,7 @@ bool TestHost::Fail(const std::string& message)
 
 bool TestHost::Ok(uint32_t result, uint32_t code)
 {
-    if (result == kSuccess)
-        return true;
+    if (result == kSuccess) return true;
     char buf[32];
     std::snprintf(buf, sizeof buf, "0x%08X", result);
     return Fail(CodeLabel(code) + " failed (result " + buf + ")");
@@ -119,16 +119,14 @@ bool TestHost::Ok(uint32_t result, uint32_t code)
 
 bool TestHost::Load(const std::string& pluginPath)
 {
-    if (!plugin_.Load(pluginPath))
-        return Fail(plugin_.Error());
+    if (!plugin_.Load(pluginPath)) return Fail(plugin_.Error());
     plugin_.SetLogCallback(&LogToStderr);
     return true;
 }
 
 bool TestHost::Attach(PlugMainFn plugMain)
 {
-    if (!plugin_.Attach(plugMain))
-        return Fail(plugin_.Error());
+    if (!plugin_.Attach(plugMain)) return Fail(plugin_.Error());
     return true;
 }
 
@@ -161,31 +159,29 @@ bool TestHost::MakeCurrent(int context)
     return true;
 }
 
-HeadlessGL& TestHost::Context(int context) { return *contexts_.at(size_t(context)).gl; }
+HeadlessGL& TestHost::Context(int context)
+{
+    return *contexts_.at(size_t(context)).gl;
+}
 
 TestHost::ContextSlot* TestHost::Current()
 {
-    if (current_ < 0 || current_ >= int(contexts_.size()))
-        return nullptr;
+    if (current_ < 0 || current_ >= int(contexts_.size())) return nullptr;
     return &contexts_[size_t(current_)];
 }
 
 bool TestHost::Initialise()
 {
-    if (!plugin_.Loaded())
-        return Fail("no plugin loaded");
-    if (!Ok(plugin_.Initialise(), kInitialiseV2))
-        return false;
+    if (!plugin_.Loaded()) return Fail("no plugin loaded");
+    if (!Ok(plugin_.Initialise(), kInitialiseV2)) return false;
     initialised_ = true;
-    if (options_.callHostInfo)
-        plugin_.SetHostInfo("ffgl-host", "1.0");
+    if (options_.callHostInfo) plugin_.SetHostInfo("ffgl-host", "1.0");
     return true;
 }
 
 bool TestHost::Deinitialise()
 {
-    if (!plugin_.Loaded())
-        return Fail("no plugin loaded");
+    if (!plugin_.Loaded()) return Fail("no plugin loaded");
     initialised_ = false;
     return Ok(plugin_.Deinitialise(), kDeinitialise);
 }
@@ -193,8 +189,7 @@ bool TestHost::Deinitialise()
 bool TestHost::CreateTarget(int width, int height, PixelFormat format)
 {
     ContextSlot* slot = Current();
-    if (!slot)
-        return Fail("CreateTarget: no current GL context");
+    if (!slot) return Fail("CreateTarget: no current GL context");
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
         return Fail("CreateTarget: bad size " + std::to_string(width) + "x" +
                     std::to_string(height));
@@ -227,24 +222,18 @@ bool TestHost::CreateTarget(int width, int height, PixelFormat format)
     slot->height = height;
     slot->format = format;
     ClearTarget();
-    if (!hostViewportSet_)
-        hostViewport_ = Viewport{0, 0, uint32_t(width), uint32_t(height)};
+    if (!hostViewportSet_) hostViewport_ = Viewport{0, 0, uint32_t(width), uint32_t(height)};
     std::vector<unsigned> errors = DrainGLErrors();
-    if (!errors.empty())
-        return Fail("CreateTarget: " + GLErrorName(errors.front()));
+    if (!errors.empty()) return Fail("CreateTarget: " + GLErrorName(errors.front()));
     return true;
 }
 
 bool TestHost::Start(const std::string& pluginPath, int width, int height, PixelFormat format)
 {
-    if (!Load(pluginPath))
-        return false;
-    if (CreateContext() < 0)
-        return false;
-    if (!Initialise())
-        return false;
-    if (!CreateTarget(width, height, format))
-        return false;
+    if (!Load(pluginPath)) return false;
+    if (CreateContext() < 0) return false;
+    if (!Initialise()) return false;
+    if (!CreateTarget(width, height, format)) return false;
     return Instantiate() != nullptr;
 }
 
@@ -255,11 +244,11 @@ bool TestHost::CreateBait(ContextSlot& slot)
     Bait& b = slot.bait;
     const char* vs = "#version 410 core\nlayout(location = 0) in vec4 p;\n"
                      "void main() { gl_Position = p; }\n";
-    const char* fs = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0, 0.0, 1.0, 1.0); }\n";
+    const char* fs =
+        "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0, 0.0, 1.0, 1.0); }\n";
     GLuint v = CompileBaitShader(GL_VERTEX_SHADER, vs);
     GLuint f = CompileBaitShader(GL_FRAGMENT_SHADER, fs);
-    if (!v || !f)
-        return false;
+    if (!v || !f) return false;
     b.program = glCreateProgram();
     glAttachShader(b.program, v);
     glAttachShader(b.program, f);
@@ -270,8 +259,7 @@ bool TestHost::CreateBait(ContextSlot& slot)
     glDeleteShader(f);
     GLint linked = 0;
     glGetProgramiv(b.program, GL_LINK_STATUS, &linked);
-    if (!linked)
-        return false;
+    if (!linked) return false;
     glGenTextures(4, b.textures);
     for (int i = 0; i < 4; ++i)
     {
@@ -302,23 +290,17 @@ void TestHost::FreeContextObjects(ContextSlot& slot)
     for (Input& in : slot.inputs)
         glDeleteTextures(1, &in.texture);
     slot.inputs.clear();
-    if (slot.fbo)
-        glDeleteFramebuffers(1, &slot.fbo);
-    if (slot.colour)
-        glDeleteTextures(1, &slot.colour);
+    if (slot.fbo) glDeleteFramebuffers(1, &slot.fbo);
+    if (slot.colour) glDeleteTextures(1, &slot.colour);
     slot.fbo = slot.colour = 0;
     Bait& b = slot.bait;
     glUseProgram(0);
     glBindVertexArray(0);
-    if (b.program)
-        glDeleteProgram(b.program);
+    if (b.program) glDeleteProgram(b.program);
     glDeleteTextures(4, b.textures);
-    if (b.vao)
-        glDeleteVertexArrays(1, &b.vao);
-    if (b.arrayBuffer)
-        glDeleteBuffers(1, &b.arrayBuffer);
-    if (b.elementBuffer)
-        glDeleteBuffers(1, &b.elementBuffer);
+    if (b.vao) glDeleteVertexArrays(1, &b.vao);
+    if (b.arrayBuffer) glDeleteBuffers(1, &b.arrayBuffer);
+    if (b.elementBuffer) glDeleteBuffers(1, &b.elementBuffer);
     b = Bait{};
 }
 
@@ -327,8 +309,7 @@ void TestHost::ApplyHostileState(ContextSlot& slot)
     const Viewport& vp = hostViewport_;
     glBindFramebuffer(GL_FRAMEBUFFER, slot.fbo);
     glViewport(GLint(vp.x), GLint(vp.y), GLsizei(vp.width), GLsizei(vp.height));
-    if (!options_.hostileState)
-        return;
+    if (!options_.hostileState) return;
     const Bait& b = slot.bait;
     glUseProgram(b.program);
     for (int u = 0; u < GLStateSnapshot::kUnits; ++u)
@@ -336,12 +317,23 @@ void TestHost::ApplyHostileState(ContextSlot& slot)
         GLuint tex = 0;
         switch (u)
         {
-        case 0: tex = b.textures[0]; break;
-        case 2: tex = b.textures[1]; break;
-        case 5: tex = b.textures[2]; break;
-        case 9: tex = b.textures[3]; break;
-        case 15: tex = b.textures[0]; break;
-        default: break;
+        case 0:
+            tex = b.textures[0];
+            break;
+        case 2:
+            tex = b.textures[1];
+            break;
+        case 5:
+            tex = b.textures[2];
+            break;
+        case 9:
+            tex = b.textures[3];
+            break;
+        case 15:
+            tex = b.textures[0];
+            break;
+        default:
+            break;
         }
         glActiveTexture(GL_TEXTURE0 + GLenum(u));
         glBindTexture(GL_TEXTURE_2D, tex);
@@ -372,8 +364,7 @@ void TestHost::ApplyHostileState(ContextSlot& slot)
 GLStateSnapshot TestHost::ExpectedHostState()
 {
     ContextSlot* slot = Current();
-    if (!slot)
-        return GLStateSnapshot{};
+    if (!slot) return GLStateSnapshot{};
     ApplyHostileState(*slot);
     return GLStateSnapshot::Capture();
 }
@@ -387,18 +378,15 @@ void TestHost::SetHostViewport(const Viewport& viewport)
 void TestHost::BeforeCall(uint32_t code, void* instance)
 {
     (void)code;
-    if (callDepth_++ > 0)
-        return;
+    if (callDepth_++ > 0) return;
     checking_ = false;
     if (InstanceSlot* inst = instance ? FindInstance(instance) : nullptr)
     {
-        if (inst->context != current_)
-            MakeCurrent(inst->context);
+        if (inst->context != current_) MakeCurrent(inst->context);
         hostViewport_ = inst->viewport;
     }
     ContextSlot* slot = Current();
-    if (!slot || !slot->gl || !slot->gl->IsCurrent())
-        return;
+    if (!slot || !slot->gl || !slot->gl->IsCurrent()) return;
     DrainGLErrors(); // the host's own, not the plugin's
     ApplyHostileState(*slot);
     if (options_.checkState)
@@ -413,8 +401,7 @@ void TestHost::AfterCall(uint32_t code, void* instance, Mixed result)
 {
     (void)instance;
     (void)result;
-    if (--callDepth_ > 0 || !checking_)
-        return;
+    if (--callDepth_ > 0 || !checking_) return;
     checking_ = false;
     const std::vector<unsigned> errors = DrainGLErrors();
     const GLStateSnapshot after = GLStateSnapshot::Capture();
@@ -440,7 +427,10 @@ std::string TestHost::ViolationReport() const
     return out;
 }
 
-GLObjectCounts TestHost::LiveObjects(unsigned maxName) { return CountLiveGLObjects(maxName); }
+GLObjectCounts TestHost::LiveObjects(unsigned maxName)
+{
+    return CountLiveGLObjects(maxName);
+}
 
 // ------------------------------------------------------------------------------- inputs
 
@@ -538,16 +528,14 @@ bool TestHost::UpdateInput(int index, const Image& image)
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     const std::vector<unsigned> errors = DrainGLErrors();
-    if (!errors.empty())
-        return Fail("UpdateInput: " + GLErrorName(errors.front()));
+    if (!errors.empty()) return Fail("UpdateInput: " + GLErrorName(errors.front()));
     return true;
 }
 
 void TestHost::ClearInputs()
 {
     ContextSlot* slot = Current();
-    if (!slot)
-        return;
+    if (!slot) return;
     for (Input& in : slot->inputs)
         glDeleteTextures(1, &in.texture);
     slot->inputs.clear();
@@ -555,18 +543,15 @@ void TestHost::ClearInputs()
 
 int TestHost::InputCount() const
 {
-    if (current_ < 0 || current_ >= int(contexts_.size()))
-        return 0;
+    if (current_ < 0 || current_ >= int(contexts_.size())) return 0;
     return int(contexts_[size_t(current_)].inputs.size());
 }
 
 Texture TestHost::InputRecord(int index) const
 {
-    if (current_ < 0 || current_ >= int(contexts_.size()))
-        return Texture{};
+    if (current_ < 0 || current_ >= int(contexts_.size())) return Texture{};
     const auto& inputs = contexts_[size_t(current_)].inputs;
-    if (index < 0 || index >= int(inputs.size()))
-        return Texture{};
+    if (index < 0 || index >= int(inputs.size())) return Texture{};
     return inputs[size_t(index)].record;
 }
 
@@ -574,21 +559,17 @@ Texture TestHost::InputRecord(int index) const
 
 TestHost::InstanceSlot* TestHost::FindInstance(void* instance)
 {
-    if (!instance)
-        return instances_.empty() ? nullptr : &instances_.front();
+    if (!instance) return instances_.empty() ? nullptr : &instances_.front();
     for (InstanceSlot& s : instances_)
-        if (s.id == instance)
-            return &s;
+        if (s.id == instance) return &s;
     return nullptr;
 }
 
 bool TestHost::EnterInstance(void* instance, InstanceSlot*& slot, const char* what)
 {
     slot = FindInstance(instance);
-    if (!slot)
-        return Fail(std::string(what) + ": no such instance");
-    if (slot->context != current_ && !MakeCurrent(slot->context))
-        return false;
+    if (!slot) return Fail(std::string(what) + ": no such instance");
+    if (slot->context != current_ && !MakeCurrent(slot->context)) return false;
     return true;
 }
 
@@ -629,8 +610,7 @@ void* TestHost::Instantiate(const Viewport& viewport)
 bool TestHost::Deinstantiate(void* instance)
 {
     InstanceSlot* slot = nullptr;
-    if (!EnterInstance(instance, slot, "Deinstantiate"))
-        return false;
+    if (!EnterInstance(instance, slot, "Deinstantiate")) return false;
     void* id = slot->id;
     const uint32_t r = plugin_.DeinstantiateGL(id);
     instances_.erase(std::remove_if(instances_.begin(), instances_.end(),
@@ -639,7 +619,10 @@ bool TestHost::Deinstantiate(void* instance)
     return Ok(r, kDeinstantiateGL);
 }
 
-void* TestHost::Primary() const { return instances_.empty() ? nullptr : instances_.front().id; }
+void* TestHost::Primary() const
+{
+    return instances_.empty() ? nullptr : instances_.front().id;
+}
 
 std::vector<void*> TestHost::Instances() const
 {
@@ -652,8 +635,7 @@ std::vector<void*> TestHost::Instances() const
 bool TestHost::Resize(const Viewport& viewport, void* instance)
 {
     InstanceSlot* slot = nullptr;
-    if (!EnterInstance(instance, slot, "Resize"))
-        return false;
+    if (!EnterInstance(instance, slot, "Resize")) return false;
     slot->viewport = viewport; // the host has moved to the new viewport when it calls resize
     return Ok(plugin_.Resize(slot->id, viewport), kResize);
 }
@@ -661,47 +643,44 @@ bool TestHost::Resize(const Viewport& viewport, void* instance)
 bool TestHost::Connect(void* instance)
 {
     InstanceSlot* slot = nullptr;
-    if (!EnterInstance(instance, slot, "Connect"))
-        return false;
+    if (!EnterInstance(instance, slot, "Connect")) return false;
     return Ok(plugin_.Connect(slot->id), kConnect);
 }
 
 bool TestHost::Disconnect(void* instance)
 {
     InstanceSlot* slot = nullptr;
-    if (!EnterInstance(instance, slot, "Disconnect"))
-        return false;
+    if (!EnterInstance(instance, slot, "Disconnect")) return false;
     return Ok(plugin_.Disconnect(slot->id), kDisconnect);
 }
 
 // ------------------------------------------------------------------------------- parameters
 
-int TestHost::ParamIndex(const std::string& name) const { return plugin_.FindParameter(name); }
+int TestHost::ParamIndex(const std::string& name) const
+{
+    return plugin_.FindParameter(name);
+}
 
 bool TestHost::SetParam(uint32_t index, float value, void* instance)
 {
     InstanceSlot* slot = nullptr;
-    if (!EnterInstance(instance, slot, "SetParam"))
-        return false;
+    if (!EnterInstance(instance, slot, "SetParam")) return false;
     const uint32_t r = plugin_.SetParameter(slot->id, index, value);
-    if (r != kSuccess)
-        return Fail("set parameter (8) failed for index " + std::to_string(index));
+    if (r != kSuccess) return Fail("set parameter (8) failed for index " + std::to_string(index));
     return true;
 }
 
 bool TestHost::SetParam(const std::string& name, float value, void* instance)
 {
     const int index = ParamIndex(name);
-    if (index < 0)
-        return Fail("no parameter named '" + name + "'");
+    if (index < 0) return Fail("no parameter named '" + name + "'");
     return SetParam(uint32_t(index), value, instance);
 }
 
 bool TestHost::SetOption(const std::string& name, const std::string& entry, void* instance)
 {
     const int index = ParamIndex(name);
-    if (index < 0)
-        return Fail("no parameter named '" + name + "'");
+    if (index < 0) return Fail("no parameter named '" + name + "'");
     if (plugin_.ParameterType(uint32_t(index)) != kTypeOption)
         return Fail(name + " is not an option parameter");
     const uint32_t n = plugin_.NumParameterElements(uint32_t(index));
@@ -719,8 +698,8 @@ bool TestHost::SetOption(const std::string& name, const std::string& entry, void
     return Fail(name + ": no entry \"" + entry + "\" (entries: " + list + ")");
 }
 
-bool TestHost::ResolveParamText(const std::string& name, const std::string& text,
-                                uint32_t& index, float& value)
+bool TestHost::ResolveParamText(const std::string& name, const std::string& text, uint32_t& index,
+                                float& value)
 {
     int found = ParamIndex(name);
     if (found < 0 && name.find(' ') != std::string::npos)
@@ -745,15 +724,12 @@ bool TestHost::ResolveParamText(const std::string& name, const std::string& text
         std::vector<std::string> entries;
         for (uint32_t e = 0; e < n && e < 4096; ++e)
             entries.push_back(plugin_.ParameterElementName(index, e).value_or(""));
-        auto valueOf = [&](uint32_t e) {
-            return plugin_.ParameterElementValue(index, e).value_or(float(e));
-        };
+        auto valueOf = [&](uint32_t e)
+        { return plugin_.ParameterElementValue(index, e).value_or(float(e)); };
         for (uint32_t e = 0; e < entries.size(); ++e)
-            if (entries[e] == text)
-                return value = valueOf(e), true;
+            if (entries[e] == text) return value = valueOf(e), true;
         for (uint32_t e = 0; e < entries.size(); ++e)
-            if (Lower(entries[e]) == Lower(text))
-                return value = valueOf(e), true;
+            if (Lower(entries[e]) == Lower(text)) return value = valueOf(e), true;
         float v = 0;
         if (ParseFloat(text, v) && v >= 0 && v == std::floor(v) && v < float(entries.size()))
             return value = valueOf(uint32_t(v)), true;
@@ -766,14 +742,11 @@ bool TestHost::ResolveParamText(const std::string& name, const std::string& text
     if (type == kTypeBoolean || type == kTypeEvent)
     {
         const std::string t = Lower(text);
-        if (t == "true" || t == "on" || t == "yes")
-            return value = 1.0f, true;
-        if (t == "false" || t == "off" || t == "no")
-            return value = 0.0f, true;
+        if (t == "true" || t == "on" || t == "yes") return value = 1.0f, true;
+        if (t == "false" || t == "off" || t == "no") return value = 0.0f, true;
     }
     float v = 0;
-    if (!ParseFloat(text, v))
-        return Fail(name + ": '" + text + "' is not a number");
+    if (!ParseFloat(text, v)) return Fail(name + ": '" + text + "' is not a number");
     float lo = 0, hi = 1;
     if (plugin_.ParameterRange(index, lo, hi))
     {
@@ -794,16 +767,14 @@ bool TestHost::SetParamText(const std::string& name, const std::string& text, vo
 {
     uint32_t index = 0;
     float value = 0;
-    if (!ResolveParamText(name, text, index, value))
-        return false;
+    if (!ResolveParamText(name, text, index, value)) return false;
     return SetParam(index, value, instance);
 }
 
 float TestHost::GetParam(uint32_t index, void* instance)
 {
     InstanceSlot* slot = nullptr;
-    if (!EnterInstance(instance, slot, "GetParam"))
-        return std::numeric_limits<float>::quiet_NaN();
+    if (!EnterInstance(instance, slot, "GetParam")) return std::numeric_limits<float>::quiet_NaN();
     return plugin_.GetParameter(slot->id, index).value_or(std::numeric_limits<float>::quiet_NaN());
 }
 
@@ -823,16 +794,14 @@ float TestHost::GetParam(const std::string& name, void* instance)
 bool TestHost::SetTime(double seconds, void* instance)
 {
     InstanceSlot* slot = nullptr;
-    if (!EnterInstance(instance, slot, "SetTime"))
-        return false;
+    if (!EnterInstance(instance, slot, "SetTime")) return false;
     return Ok(plugin_.SetTime(slot->id, seconds), kSetTime);
 }
 
 bool TestHost::SetBeat(float bpm, float barPhase, void* instance)
 {
     InstanceSlot* slot = nullptr;
-    if (!EnterInstance(instance, slot, "SetBeat"))
-        return false;
+    if (!EnterInstance(instance, slot, "SetBeat")) return false;
     return Ok(plugin_.SetBeatInfo(slot->id, bpm, barPhase), kSetBeatInfo);
 }
 
@@ -841,8 +810,7 @@ bool TestHost::SetBeat(float bpm, float barPhase, void* instance)
 bool TestHost::Process(void* instance)
 {
     InstanceSlot* slot = nullptr;
-    if (!EnterInstance(instance, slot, "Process"))
-        return false;
+    if (!EnterInstance(instance, slot, "Process")) return false;
     std::vector<int> all;
     for (int i = 0; i < int(contexts_[size_t(slot->context)].inputs.size()); ++i)
         all.push_back(i);
@@ -852,8 +820,7 @@ bool TestHost::Process(void* instance)
 bool TestHost::ProcessInputs(const std::vector<int>& inputs, void* instance)
 {
     InstanceSlot* slot = nullptr;
-    if (!EnterInstance(instance, slot, "Process"))
-        return false;
+    if (!EnterInstance(instance, slot, "Process")) return false;
     ContextSlot& ctx = contexts_[size_t(slot->context)];
     std::vector<Texture> records;
     for (int i : inputs)
@@ -875,8 +842,7 @@ bool TestHost::ProcessInputs(const std::vector<int>& inputs, void* instance)
 uint32_t TestHost::ProcessRecord(const FrameRecord& record, void* instance)
 {
     InstanceSlot* slot = nullptr;
-    if (!EnterInstance(instance, slot, "Process"))
-        return kFail;
+    if (!EnterInstance(instance, slot, "Process")) return kFail;
     return plugin_.ProcessOpenGL(slot->id, record);
 }
 
@@ -888,8 +854,7 @@ bool TestHost::RenderAt(double seconds, void* instance)
 void TestHost::ClearTarget(float r, float g, float b, float a)
 {
     ContextSlot* slot = Current();
-    if (!slot || !slot->fbo)
-        return;
+    if (!slot || !slot->fbo) return;
     glBindFramebuffer(GL_FRAMEBUFFER, slot->fbo);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -913,8 +878,7 @@ Image TestHost::ReadPixels()
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     glReadPixels(0, 0, slot->width, slot->height, GL_RGBA, GL_FLOAT, out.rgba.data());
     const std::vector<unsigned> errors = DrainGLErrors();
-    if (!errors.empty())
-        Fail("ReadPixels: " + GLErrorName(errors.front()));
+    if (!errors.empty()) Fail("ReadPixels: " + GLErrorName(errors.front()));
     return out;
 }
 

@@ -85,12 +85,12 @@ public:
     // ---- set-up
     bool Load(const std::string& pluginPath);
     bool Attach(abi::PlugMainFn plugMain); // in-process plugMain, for tests of the host itself
-    int CreateContext();        // new GL 4.1 core context, made current; index or -1
+    int CreateContext();                   // new GL 4.1 core context, made current; index or -1
     bool MakeCurrent(int context);
     int CurrentContext() const { return current_; }
     HeadlessGL& Context(int context);
-    bool Initialise();          // code 34 (+ 39 when callHostInfo)
-    bool Deinitialise();        // code 2
+    bool Initialise();   // code 34 (+ 39 when callHostInfo)
+    bool Deinitialise(); // code 2
     bool Initialised() const { return initialised_; }
     // The host framebuffer on the current context (replaces an earlier one), cleared to 0.
     bool CreateTarget(int width, int height, PixelFormat format = PixelFormat::RGBA8);
@@ -106,7 +106,7 @@ public:
     abi::Texture InputRecord(int index) const; // the record that Process sends
 
     // ---- instances
-    void* Instantiate();                          // viewport = the current target
+    void* Instantiate(); // viewport = the current target
     void* Instantiate(const abi::Viewport& viewport);
     bool Deinstantiate(void* instance = nullptr); // nullptr: the primary (first live) instance
     void* Primary() const;
