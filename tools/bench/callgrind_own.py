@@ -3,7 +3,6 @@
 makes into the C/C++ runtime; calls into anything else (the GL driver) are counted apart."""
 import argparse
 import re
-import statistics
 
 RUNTIME = re.compile(r"lib(stdc\+\+|c|m|gcc_s|pthread)[.-]|ld-linux")
 NAMED = re.compile(r"^\((\d+)\)(?: (.*))?$")
@@ -58,24 +57,18 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--object", required=True, help="file name of the plugin library")
     ap.add_argument("--label", default="")
-    ap.add_argument("--skip", type=int, default=0, help="frames to skip (warm-up)")
-    ap.add_argument("dumps", nargs="+")
+    ap.add_argument("--frames", type=int, required=True, help="frames more in the second run")
+    ap.add_argument("short", help="callgrind output of the shorter run (host thread)")
+    ap.add_argument("long", help="callgrind output of the longer run (host thread)")
     a = ap.parse_args()
-
-    def part(p):
-        m = re.search(r"\.(\d+)-\d+$", p)
-        return int(m.group(1)) if m else 0
-
-    frames = [parse(p, a.object) for p in sorted(a.dumps, key=part)]
-    frames = [f for f in frames if f[0] or f[1]][a.skip:]
-    if not frames:
-        print(f"{a.label}: no frames")
-        return
-    own = statistics.median(f[0] for f in frames)
-    drv = statistics.median(f[1] for f in frames)
-    print(f"  {a.label:<9} {len(frames)} frames: plugin {own / 1000:.1f} k instructions/frame "
-          f"(~{own / 1000:.1f} us at 1 instruction/ns; max {max(f[0] for f in frames) / 1000:.1f} k),"
-          f" GL calls {drv / 1000:.1f} k instructions in the driver")
+    # The difference of two runs leaves only steady frames: set-up and warm-up cancel out.
+    own0, drv0 = parse(a.short, a.object)
+    own1, drv1 = parse(a.long, a.object)
+    own = (own1 - own0) / a.frames
+    drv = (drv1 - drv0) / a.frames
+    print(f"  {a.label}, callgrind: plugin {own / 1000:.1f} k instructions per frame "
+          f"(~{own / 1000:.0f} us at one instruction per ns), "
+          f"GL library behind its calls {drv / 1000:.1f} k")
 
 
 if __name__ == "__main__":

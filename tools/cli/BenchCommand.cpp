@@ -147,6 +147,8 @@ struct Rig
     bool Run(const Scenario& sc, const std::vector<ParamSetting>& extra, int warmup, int frames,
              double budget, FrameTimes& ms, std::string& error)
     {
+        // Two hosts share the thread: a host only switches contexts it knows it left.
+        host->MakeCurrent(0);
         const abi::Viewport vp{0, 0, uint32_t(width), uint32_t(height)};
         void* inst = host->Instantiate(vp);
         if (!inst || !host->Resize(vp, inst) || !host->Connect(inst))
