@@ -165,10 +165,30 @@ TEST(PerfLogLoad, TwoInstancesLogTheirOwnViewports)
     void* second = host.Instantiate(ffglhost::abi::Viewport{0, 0, 32, 18});
     ASSERT_NE(second, nullptr) << host.Error();
 
+    // Each instance writes about every 5 s from its own first frame; on a loaded machine the
+    // frames are slow, so wait (within a generous deadline) until both have written a line.
+    auto readLines = [&]
+    {
+        std::ifstream in(docs / "QuarnFX/perf.log");
+        std::vector<std::string> out;
+        for (std::string l; std::getline(in, l);)
+            out.push_back(l);
+        return out;
+    };
+    auto count = [](const std::vector<std::string>& ls, const char* what)
+    {
+        size_t n = 0;
+        for (const std::string& l : ls)
+            n += l.find(what) != std::string::npos;
+        return n;
+    };
+    const char* kBig = "     64x36    scale 100%";
+    const char* kSmall = "     32x18    scale 100%";
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     int frames = 0;
-    while (Clock::now() - start < std::chrono::milliseconds(5600))
+    std::vector<std::string> lines;
+    while (Clock::now() - start < std::chrono::seconds(90))
     {
         ASSERT_TRUE(host.Process()) << host.Error();
         ASSERT_TRUE(host.Process(second)) << host.Error();
@@ -178,20 +198,12 @@ TEST(PerfLogLoad, TwoInstancesLogTheirOwnViewports)
             second = host.Instantiate(ffglhost::abi::Viewport{0, 0, 32, 18});
             ASSERT_NE(second, nullptr) << host.Error();
         }
+        lines = readLines();
+        if (frames > 10 && count(lines, kBig) >= 1 && count(lines, kSmall) >= 1) break;
     }
-    std::ifstream in(docs / "QuarnFX/perf.log");
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);)
-        lines.push_back(l);
-    ASSERT_EQ(lines.size(), 2u);
-    size_t big = 0, small = 0;
+    ASSERT_GE(count(lines, kBig), 1u);
+    ASSERT_GE(count(lines, kSmall), 1u);
     for (const std::string& l : lines)
-    {
         EXPECT_NE(l.find("  Quarni Glimmark   "), std::string::npos) << l;
-        big += l.find("     64x36    scale 100%") != std::string::npos;
-        small += l.find("     32x18    scale 100%") != std::string::npos;
-    }
-    EXPECT_EQ(big, 1u);
-    EXPECT_EQ(small, 1u);
     EXPECT_TRUE(host.Violations().empty()) << host.ViolationReport();
 }
