@@ -34,8 +34,13 @@ TEST(FilesChild, DISABLED_RendersForAWhile)
     if (!cwd || chdir(cwd) != 0) GTEST_SKIP() << "started by ReliabilityFiles only";
     const double seconds = std::atof(std::getenv("FX_FILES_SECONDS"));
     TestHost host;
-    ASSERT_TRUE(host.Start(FX_PLUGIN_PATH, 32, 18)) << host.Error();
+    ASSERT_TRUE(host.Load(FX_PLUGIN_PATH) && host.CreateContext() >= 0 && host.Initialise() &&
+                host.CreateTarget(32, 18))
+        << host.Error();
     ASSERT_GE(host.AddInput(RenderClipFrame(10, 32, 18)), 0);
+    const GLObjectCounts pristine = host.LiveObjects();
+    void* inst = host.Instantiate();
+    ASSERT_NE(inst, nullptr) << host.Error();
     const reliability::Features cycle[] = {{}, {3, 1, 1, 1.0f, 2, 1.0f, 2.0f}};
     const auto start = std::chrono::steady_clock::now();
     double t = 0.0;
@@ -47,6 +52,10 @@ TEST(FilesChild, DISABLED_RendersForAWhile)
         ASSERT_TRUE(host.RenderAt(t += 1.0 / 60.0)) << host.Error();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // The log's GPU timer queries go with the instance too.
+    ASSERT_TRUE(host.Deinstantiate(inst)) << host.Error();
+    const GLObjectCounts left = host.LiveObjects() - pristine;
+    EXPECT_EQ(left.Total(), 0) << left.Describe();
     EXPECT_TRUE(host.Violations().empty()) << host.ViolationReport();
 }
 
