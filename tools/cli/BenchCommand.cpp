@@ -59,12 +59,14 @@ struct BenchArgs
     std::string plugin;
     std::vector<std::string> sizes = {"1280x720", "1920x1080", "3840x2160", "7680x4320"};
     std::vector<std::string> scenarios;
-    int frames = 16;
-    int framesLarge = 6; // above 4 million output pixels
-    int warmup = 4;
-    int sectionFrames = 4;
+    int frames = 8;
+    int framesLarge = 2; // above 4 million output pixels
+    int warmup = 2;
+    int warmupLarge = 1;
+    double debrisSectionsMaxMpx = 10.0; // debris draws every output pixel: minutes per 8K frame
+    int sectionFrames = 2;
     int clipFrames = 4;
-    double budget = 20.0; // seconds of timed frames per scenario and size
+    double budget = 5.0; // seconds of timed frames per scenario and size
     std::vector<std::string> sets;
     bool noSections = false;
     std::string json;
@@ -228,9 +230,16 @@ SectionTimes MedianSections(const std::vector<SectionTimes>& frames)
     return out;
 }
 
-int FramesFor(const BenchArgs& a, int w, int h)
+bool Large(int w, int h)
 {
-    return double(w) * double(h) > 4.0e6 ? std::min(a.frames, a.framesLarge) : a.frames;
+    return double(w) * double(h) > 4.0e6;
+}
+
+bool HasDebris(const Scenario& sc)
+{
+    for (const Setting& s : sc.settings)
+        if (std::string(s.name) == "Material") return true;
+    return false;
 }
 
 void Note(const BenchArgs& a, const char* fmt, const std::string& s)
@@ -295,8 +304,8 @@ int RunBench()
         SizeResult sr;
         sr.width = w;
         sr.height = h;
-        sr.warmup = a.warmup;
-        sr.frames = FramesFor(a, w, h);
+        sr.warmup = Large(w, h) ? std::min(a.warmup, a.warmupLarge) : a.warmup;
+        sr.frames = Large(w, h) ? std::min(a.frames, a.framesLarge) : a.frames;
         char label[64];
         std::snprintf(label, sizeof label, "%dx%d", w, h);
         Note(a, "%s: clip", label);
@@ -323,17 +332,20 @@ int RunBench()
             r.name = sc->name;
             r.settings = SettingsText(*sc);
             FrameTimes ms;
-            if (!timing.Run(*sc, extra, a.warmup, sr.frames, a.budget, ms, error))
+            if (!timing.Run(*sc, extra, sr.warmup, sr.frames, a.budget, ms, error))
                 return Fail(error);
             r.frame = MakeBenchStats(ms.wall);
             r.cpu = MakeBenchStats(ms.cpu);
-            if (!a.noSections)
+            const bool sectionsHere =
+                !a.noSections &&
+                !(HasDebris(*sc) && double(w) * double(h) / 1e6 > a.debrisSectionsMaxMpx);
+            if (sectionsHere)
             {
                 StderrCapture capture;
                 if (!capture.Begin(error)) return Fail(error);
                 FrameTimes unused;
                 const bool ok =
-                    sections.Run(*sc, extra, a.warmup, std::min(a.sectionFrames, sr.frames),
+                    sections.Run(*sc, extra, sr.warmup, std::min(a.sectionFrames, sr.frames),
                                  a.budget, unused, error);
                 std::vector<SectionTimes> lines = ParseSectionsText(capture.End());
                 if (!ok) return Fail(error);
@@ -353,9 +365,10 @@ int RunBench()
         result.sizes.push_back(sr);
     }
     if (!a.noSections && !a.quiet)
-        std::printf("(section costs from a second load of the plugin with FX_BENCH_SECTIONS; "
-                    "timed frames: %d, %d above 4 Mpixel, fewer where %.0f s ran out)\n",
-                    a.frames, std::min(a.frames, a.framesLarge), a.budget);
+        std::printf("(section costs from a second load of the plugin with FX_BENCH_SECTIONS, not "
+                    "for debris above %.0f Mpixel; timed frames: %d, %d above 4 Mpixel, fewer "
+                    "where %.0f s ran out)\n",
+                    a.debrisSectionsMaxMpx, a.frames, std::min(a.frames, a.framesLarge), a.budget);
 
     CheckTargets(result);
     std::printf("\n");
@@ -365,40 +378,42 @@ int RunBench()
     return 0;
 }
 
-Registrar
-    reg("bench",
-        [](CLI::App& app, Command& c)
-        {
-            CLI::App* sub = app.add_subcommand(
-                "bench",
-                "Frame cost per output size and scenario, against copy and threshold baselines");
-            sub->add_option("plugin", gArgs.plugin, "Path of the plugin library (.so)")->required();
-            sub->add_option("--sizes", gArgs.sizes, "Output sizes WxH")->delimiter(',');
-            sub->add_option(
-                   "--scenario", gArgs.scenarios,
-                   "Scenarios to run: defaults, person3d, motion, debris, all (default: every one)")
-                ->delimiter(',');
-            sub->add_option("--frames", gArgs.frames, "Timed frames per scenario and size");
-            sub->add_option("--frames-large", gArgs.framesLarge,
-                            "Timed frames at sizes above 4 Mpixel (fewer, to keep the run short)");
-            sub->add_option("--warmup", gArgs.warmup, "Untimed frames before the timed ones");
-            sub->add_option("--section-frames", gArgs.sectionFrames,
-                            "Frames timed per section (second load of the plugin)");
-            sub->add_option("--clip-frames", gArgs.clipFrames,
-                            "Distinct clip frames cycled as input");
-            sub->add_option(
-                "--budget", gArgs.budget,
-                "Seconds of timed frames per scenario and size before stopping early (at least "
-                "one frame is timed)");
-            sub->add_option("--set", gArgs.sets,
-                            "Name=Value applied in every scenario (after its own)");
-            sub->add_flag("--no-sections", gArgs.noSections, "Skip the per-section costs");
-            sub->add_option("--json", gArgs.json, "Write the results as JSON");
-            sub->add_option("--plot-data", gArgs.plotData, "Write a gnuplot data table");
-            sub->add_flag("--quiet", gArgs.quiet, "Only the table");
-            c.sub = sub;
-            c.run = [] { return RunBench(); };
-        });
+Registrar reg(
+    "bench",
+    [](CLI::App& app, Command& c)
+    {
+        CLI::App* sub = app.add_subcommand(
+            "bench",
+            "Frame cost per output size and scenario, against copy and threshold baselines");
+        sub->add_option("plugin", gArgs.plugin, "Path of the plugin library (.so)")->required();
+        sub->add_option("--sizes", gArgs.sizes, "Output sizes WxH")->delimiter(',');
+        sub->add_option(
+               "--scenario", gArgs.scenarios,
+               "Scenarios to run: defaults, person3d, motion, debris, all (default: every one)")
+            ->delimiter(',');
+        sub->add_option("--frames", gArgs.frames, "Timed frames per scenario and size");
+        sub->add_option("--frames-large", gArgs.framesLarge,
+                        "Timed frames at sizes above 4 Mpixel (fewer, to keep the run short)");
+        sub->add_option("--warmup", gArgs.warmup, "Untimed frames before the timed ones");
+        sub->add_option("--warmup-large", gArgs.warmupLarge, "Untimed frames above 4 Mpixel");
+        sub->add_option("--debris-sections-max-mpx", gArgs.debrisSectionsMaxMpx,
+                        "Largest output (Mpixel) at which debris scenarios also get section costs");
+        sub->add_option("--section-frames", gArgs.sectionFrames,
+                        "Frames timed per section (second load of the plugin)");
+        sub->add_option("--clip-frames", gArgs.clipFrames, "Distinct clip frames cycled as input");
+        sub->add_option(
+            "--budget", gArgs.budget,
+            "Seconds of timed frames per scenario and size before stopping early (at least "
+            "one frame is timed)");
+        sub->add_option("--set", gArgs.sets,
+                        "Name=Value applied in every scenario (after its own)");
+        sub->add_flag("--no-sections", gArgs.noSections, "Skip the per-section costs");
+        sub->add_option("--json", gArgs.json, "Write the results as JSON");
+        sub->add_option("--plot-data", gArgs.plotData, "Write a gnuplot data table");
+        sub->add_flag("--quiet", gArgs.quiet, "Only the table");
+        c.sub = sub;
+        c.run = [] { return RunBench(); };
+    });
 
 } // namespace
 } // namespace cli
