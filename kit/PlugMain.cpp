@@ -17,7 +17,14 @@ namespace
 // ---------------------------------------------------------------- instances
 
 CFFGLPluginManager* g_prototype = nullptr;
-std::vector<CFFGLPlugin*> g_instances;
+
+// Never destroyed: a host may release its instances from its own exit-time destructors, which
+// run after this library's.
+std::vector<CFFGLPlugin*>& Instances()
+{
+    static auto* live = new std::vector<CFFGLPlugin*>();
+    return *live;
+}
 
 CFFGLPluginManager* MakeObject()
 {
@@ -38,7 +45,7 @@ CFFGLPluginManager* Prototype()
 CFFGLPlugin* LiveInstance(void* id)
 {
     if (!id) return nullptr;
-    for (CFFGLPlugin* p : g_instances)
+    for (CFFGLPlugin* p : Instances())
         if (p == id) return p;
     return nullptr;
 }
@@ -234,7 +241,7 @@ FFMixed InstantiateGL(FFMixed in, CFFGLPlugin*)
         delete inst;
         return Fail();
     }
-    g_instances.push_back(inst);
+    Instances().push_back(inst);
     return Pointer(inst);
 }
 
@@ -244,7 +251,7 @@ FFMixed DeinstantiateGL(FFMixed, CFFGLPlugin* inst)
         GLStateGuard guard;
         inst->DeInitGL();
     }
-    g_instances.erase(std::find(g_instances.begin(), g_instances.end(), inst));
+    Instances().erase(std::find(Instances().begin(), Instances().end(), inst));
     delete inst;
     return Result(FF_SUCCESS);
 }

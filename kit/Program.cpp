@@ -20,16 +20,18 @@ struct ProgramCacheEntry
 
 namespace
 {
+// Never destroyed: a host may release its instances from its own exit-time destructors, which
+// run after this library's.
 std::mutex& CacheMutex()
 {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex();
+    return *m;
 }
 
 std::vector<ProgramCacheEntry*>& Cache()
 {
-    static std::vector<ProgramCacheEntry*> entries;
-    return entries;
+    static auto* entries = new std::vector<ProgramCacheEntry*>();
+    return *entries;
 }
 
 // Mesa writes "0:12(5): error: ...", others "0(12) : error ...". Returns 0 when no line is found.

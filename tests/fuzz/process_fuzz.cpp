@@ -135,6 +135,8 @@ void Step(FuzzBytes& in, double& t)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // Destroyed at exit after the plugin's own statics, with instances still live: the way a
+    // host that tears down in a global destructor releases them.
     static TestHost host;
     g_host = &host;
     if (!host.Attach(&Entry) || host.CreateContext() < 0 || !host.Initialise() ||
