@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <utility>
 
 namespace
@@ -23,6 +24,11 @@ struct Scenario
     const char* name;
     std::vector<std::pair<const char*, float>> settings;
 };
+
+void PrintTo(const Scenario& s, std::ostream* os)
+{
+    *os << s.name;
+}
 
 const Scenario kScenarios[] = {
     {"defaults", {}},
