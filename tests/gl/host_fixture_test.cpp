@@ -287,7 +287,7 @@ TEST(HostFixture, InstancesRunOnTheirOwnContext)
 
 #ifdef FX_PLUGIN_PATH
 // The real plugin through the fixture: frames of the built-in clip, no state violations, alpha
-// kept (Glimmark keeps the input alpha, Part 7.1), and the parameter helpers.
+// kept (Glimmark keeps the input alpha), and the parameter helpers.
 TEST(HostFixture, GlimmarkRunsCleanThroughTheFixture)
 {
     ffglhost::TestHost host;
