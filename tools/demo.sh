@@ -6,7 +6,7 @@
 #   tools/demo.sh [--real] [--frames N] [--size WxH]
 #     --real      also render a real clip: installs Debian's opencv-doc and ffmpeg with apt-get
 #                 (only with this flag), unpacks its cup.mp4 into out/ and adds a run on it
-#     --frames N  frames per run (default 48)
+#     --frames N  frames per run (default 24)
 #     --size WxH  output size (default 1280x720)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,7 +20,7 @@ export LIBGL_ALWAYS_SOFTWARE=${LIBGL_ALWAYS_SOFTWARE:-1}
 export GALLIUM_DRIVER=${GALLIUM_DRIVER:-llvmpipe}
 
 real=0
-frames=48
+frames=24
 size=1280x720
 while [ $# -gt 0 ]; do
     case "$1" in
