@@ -5,6 +5,7 @@
 #include "fields/FieldPasses.h"
 #include "framework/CommonParams.h"
 #include "framework/ShaderAssembly.h"
+#include "pipeline/MainSelect.h"
 #include "pipeline/Services.h"
 #include "pipeline/Stabilisation.h"
 
@@ -106,6 +107,7 @@ FFResult FXBase::PrepareGL()
     if (!CompileProgram(mask.smooth, kQuadVS, kMaskSmoothFS)) return FF_FAIL;
     if (genericInertia && !CompileProgram(physics.inertiaProgram, kQuadVS, kInertiaFS))
         return FF_FAIL;
+    PrepareMainVariants(*this);
     return FF_SUCCESS;
 }
 
@@ -123,6 +125,7 @@ void FXBase::ReleaseGL()
     ReleaseProgram(pre.program);
     ReleaseProgram(state.program);
     ReleaseProgram(blitProgram);
+    ReleaseMainVariants(*this);
 
     ReleaseFieldTargets(*this);
     ReleaseStabilisation(*this);

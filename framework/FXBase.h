@@ -6,6 +6,7 @@
 #include "fields/FieldState.h"
 #include "kit/Plugin.h"
 #include "pipeline/FrameContext.h"
+#include "pipeline/MainVariantState.h"
 #include "pipeline/ServicesState.h"
 #include "pipeline/SharedTargetCache.h"
 #include "pipeline/StabilisationState.h"
@@ -79,6 +80,7 @@ public:
     StatePassState state;
     DebrisState debris;
     PerfLogState perf;
+    MainVariantState variants;
 
 #if defined(FX_BENCH_HOOKS)
     // The render size, scale and path of the last frame, for tests and the bench.

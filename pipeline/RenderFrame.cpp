@@ -8,6 +8,7 @@
 #include "fields/FieldPasses.h"
 #include "kit/Scopes.h"
 #include "pipeline/ClearTarget.h"
+#include "pipeline/MainSelect.h"
 #include "pipeline/RenderScale.h"
 #include "pipeline/Services.h"
 #include "pipeline/Stabilisation.h"
@@ -146,7 +147,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
             ClearBoundTarget();
         }
 
-        glUseProgram(mainProgram.id);
+        SelectMainProgram(*this, fc);
         BindTextureUnit(0, fc.input.texture);
         SetUniform1i(mainProgram, "inputTexture", 0);
         SetUniform2f(mainProgram, "maxUV", fc.maxU, fc.maxV);

@@ -23,6 +23,7 @@ struct Scenario
 {
     const char* name;
     std::vector<std::pair<const char*, float>> settings;
+    bool afterSetUp = false; // set after GL set-up: the warm-up then compiles the main program
 };
 
 void PrintTo(const Scenario& s, std::ostream* os)
@@ -41,6 +42,7 @@ const Scenario kScenarios[] = {
       {"Motion_Mode", 1.0f},
       {"Material", 2.0f},
       {"Debris", 1.0f}}},
+    {"changed", {{"Studio_3D", 1.0f}, {"Volume_3D", 0.5f}, {"Inertia", 0.0f}}, true},
 };
 
 class SteadyState : public testing::TestWithParam<Scenario>
@@ -82,10 +84,17 @@ TEST_P(SteadyState, HundredFramesAllocateCompileAndOpenNothing)
 {
     const Scenario& sc = GetParam();
     auto fx = std::make_unique<Vimo_Glimmark>();
+    const FFGLViewportStruct vp = frame.Viewport();
+    if (sc.afterSetUp)
+    {
+        ASSERT_EQ(fx->InitGL(&vp), FF_SUCCESS);
+    }
     for (const auto& [name, value] : sc.settings)
         ASSERT_TRUE(fx->FindParam(name) && fx->FindParam(name)->SetValue(value)) << name;
-    const FFGLViewportStruct vp = frame.Viewport();
-    ASSERT_EQ(fx->InitGL(&vp), FF_SUCCESS);
+    if (!sc.afterSetUp)
+    {
+        ASSERT_EQ(fx->InitGL(&vp), FF_SUCCESS);
+    }
 
     Run(*fx, 0, kWarmup);
     glFinish();

@@ -1,0 +1,32 @@
+// Specialised main-program texts: the general text with the frame's per-frame switches fixed.
+#pragma once
+
+#include "kit/ShaderSource.h"
+
+// A software rasteriser runs the body of an `if` on a uniform even when it is false for every
+// pixel, so each combination of the framework's switches gets its own program text in which the
+// condition is a constant. Every text computes exactly what the general one computes for frames
+// whose switches match its key.
+namespace mainvariant
+{
+enum Bit : unsigned
+{
+    kInertia = 1u,    // "Inertia" > 0 (generic inertia)
+    kInertiaPre = 2u, // the low-passed inertia target is bound (fxInertiaPre = 1)
+    kStudio3D = 4u,   // "Studio_3D" > 0.001
+    kReveal = 8u,     // "Motion_Mode" > 0.5 and "Motion" > 0.001
+    kVolume = 16u,    // "Volume_3D" > 0.001 (the Vimo helpers' finishing step)
+};
+constexpr int kKeys = 32;
+
+// The switches whose conditions occur in the text and can be fixed.
+unsigned SwitchesIn(const std::string& text);
+
+// Drops the bits outside `available` and the ones that do not matter (the pre-pass bit without
+// inertia), so that equal programs get equal keys.
+unsigned Canonical(unsigned key, unsigned available);
+
+// The general text with every available switch fixed to its value in `key`. Lines keep their
+// numbers, and the pieces their names, so compile errors still point at the right place.
+ShaderSource Specialise(const ShaderSource& general, unsigned available, unsigned key);
+} // namespace mainvariant

@@ -1,0 +1,121 @@
+// Main-program selection: the frame's switch key, compile on a settled change, swap into place.
+#include "pipeline/MainSelect.h"
+
+#include "framework/FXBase.h"
+#include "pipeline/FrameContext.h"
+#include "pipeline/RenderScale.h"
+
+#include <algorithm>
+#include <utility>
+
+using namespace mainvariant;
+
+namespace
+{
+// The same comparisons the general text makes on the same float values.
+unsigned FrameKey(const MainVariantState& v, bool inertiaPre)
+{
+    unsigned key = 0;
+    if (v.inertia && v.inertia->value > 0.0f) key |= kInertia;
+    if (inertiaPre) key |= kInertiaPre;
+    if (v.studio3D && v.studio3D->value > 0.001f) key |= kStudio3D;
+    if (v.motionMode && v.motion && v.motionMode->value > 0.5f && v.motion->value > 0.001f)
+        key |= kReveal;
+    if (v.volume && v.volume->value > 0.001f) key |= kVolume;
+    return Canonical(key, v.available);
+}
+
+bool Compile(FXBase& fx, unsigned key)
+{
+    MainVariantState& v = fx.variants;
+    ShaderSource vs;
+    vs.Append("kit vertex text", fx.VertexText());
+    const ShaderSource general = fx.BuildFragmentSource(fx.FragmentText());
+    if (!CompileProgram(v.store[key], vs, Specialise(general, v.available, key)))
+    {
+        v.failed[key] = true;
+        return false;
+    }
+    return true;
+}
+
+void Activate(FXBase& fx, int slot)
+{
+    MainVariantState& v = fx.variants;
+    std::swap(fx.mainProgram, v.store[v.active]); // the program in use goes back to its slot
+    std::swap(fx.mainProgram, v.store[slot]);
+    v.active = slot;
+}
+} // namespace
+
+void PrepareMainVariants(FXBase& fx)
+{
+    MainVariantState& v = fx.variants;
+    v.inertia = fx.genericInertia ? fx.FindParam("Inertia") : nullptr;
+    v.studio3D = fx.FindParam("Studio_3D");
+    v.motionMode = fx.motionReveal ? fx.FindParam("Motion_Mode") : nullptr;
+    v.motion = fx.motionReveal ? fx.FindParam("Motion") : nullptr;
+    v.volume = fx.FindParam("Volume_3D");
+
+    unsigned allowed = 0;
+    if (v.inertia) allowed |= kInertia;
+    if (fx.genericInertia) allowed |= kInertiaPre;
+    if (v.studio3D) allowed |= kStudio3D;
+    if (v.motionMode && v.motion) allowed |= kReveal;
+    if (v.volume) allowed |= kVolume;
+    // Specialised texts stand in for the general program, so they need it compiled first.
+    v.available = fx.mainProgram.Ready() ? allowed & SwitchesIn(fx.FragmentText().text) : 0u;
+    if (!v.available || !v.enabled) return;
+
+    // The declared viewport stands in for the first frame's; the first frame corrects it.
+    const FFGLViewportStruct& vp = fx.Viewport();
+    const int w = int(std::min<FFUInt32>(vp.width, 1u << 30));
+    const int h = int(std::min<FFUInt32>(vp.height, 1u << 30));
+    const float scale = ChooseRenderScale(fx.FindParam("Render_Scale"), w, h);
+    const double rW = std::max(16, Nearest(double(w) * scale));
+    const double rH = std::max(16, Nearest(double(h) * scale));
+    const unsigned key = FrameKey(v, fx.genericInertia && rW * rH > 4000000.0);
+    if (Compile(fx, key)) Activate(fx, int(key));
+}
+
+void SelectMainProgram(FXBase& fx, const FrameContext& fc)
+{
+    MainVariantState& v = fx.variants;
+    int want = MainVariantState::kGeneral;
+    if (v.available && v.enabled)
+    {
+        const int key = int(FrameKey(v, fc.inertiaPre));
+        if (key == v.active || v.store[key].Ready())
+            want = key;
+        else if (!v.failed[key])
+        {
+            if (key != v.pending)
+            {
+                v.pending = key;
+                v.pendingFrames = 0;
+            }
+            if (++v.pendingFrames >= MainVariantState::kSettleFrames && Compile(fx, unsigned(key)))
+                want = key;
+        }
+    }
+    if (want != v.active)
+    {
+        Activate(fx, want);
+        glUseProgram(fx.mainProgram.id);
+        fx.SendClockUniforms(fx.mainProgram);
+        fx.SendParamUniforms(fx.mainProgram);
+        return;
+    }
+    glUseProgram(fx.mainProgram.id);
+}
+
+void ReleaseMainVariants(FXBase& fx)
+{
+    MainVariantState& v = fx.variants;
+    for (Program& p : v.store)
+        ReleaseProgram(p);
+    v.active = MainVariantState::kGeneral;
+    v.pending = -1;
+    v.pendingFrames = 0;
+    std::fill(std::begin(v.failed), std::end(v.failed), false);
+}

@@ -1,0 +1,36 @@
+// Per-instance state of the specialised main programs: the programs, which one is in use, and
+// the combination waiting to be compiled.
+#pragma once
+
+#include "framework/MainVariants.h"
+#include "kit/Params.h"
+#include "kit/Program.h"
+
+struct MainVariantState
+{
+    // Slots 0..31 hold specialised programs by key; the last slot holds the general program
+    // while a specialised one is in use. The program in use always sits in the kit's
+    // `mainProgram` (so hooks that set uniforms on it keep working) and its own slot is empty.
+    static constexpr int kGeneral = mainvariant::kKeys;
+    Program store[mainvariant::kKeys + 1];
+    int active = kGeneral;
+    bool failed[mainvariant::kKeys] = {};
+
+    // Switches this effect's text and capabilities allow fixing; 0 means the general program
+    // serves every frame.
+    unsigned available = 0;
+    const ffglqs::Param* inertia = nullptr;
+    const ffglqs::Param* studio3D = nullptr;
+    const ffglqs::Param* motionMode = nullptr;
+    const ffglqs::Param* motion = nullptr;
+    const ffglqs::Param* volume = nullptr;
+
+    // A combination not compiled yet is compiled once it has held for kSettleFrames frames, so
+    // a knob swept through a threshold costs one compile, not one per frame.
+    static constexpr int kSettleFrames = 10;
+    int pending = -1;
+    int pendingFrames = 0;
+
+    // Off: the general program draws every frame (tests compare the two).
+    bool enabled = true;
+};

@@ -1,0 +1,138 @@
+// Specialised main programs against the general one: every combination compiles here, and the
+// walking clip through two instances (specialised and general) gives identical pixels.
+#include "effects/Vimo_Glimmark.h"
+#include "framework/MainVariants.h"
+#include "tests/gl/InProcessFrame.h"
+#include "tools/host/Clip.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+using namespace mainvariant;
+
+namespace
+{
+const int kW = 96, kH = 54;
+
+// Time from the host clock, so that two instances see the same `time`.
+class HostClockGlimmark : public Vimo_Glimmark
+{
+public:
+    void UpdateClock() override { AdvanceClockWith(clock, true, 0); }
+};
+
+struct Settings
+{
+    const char* name;
+    std::vector<std::pair<const char*, float>> values;
+    unsigned key;           // the combination these values select
+    int vpW = kW, vpH = kH; // GL viewport of the frames; above 4 Mpixel the inertia target is used
+};
+
+void PrintTo(const Settings& s, std::ostream* os)
+{
+    *os << s.name;
+}
+
+const Settings kCases[] = {
+    {"defaults", {}, kInertia},
+    {"still", {{"Inertia", 0.0f}}, 0},
+    {"person3d", {{"Scope", 1.0f}, {"Studio_3D", 0.8f}}, kInertia | kStudio3D},
+    {"reveal", {{"Scope", 1.0f}, {"Motion_Mode", 1.0f}, {"Motion", 0.7f}}, kInertia | kReveal},
+    {"volume", {{"Scope", 1.0f}, {"Volume_3D", 0.6f}, {"Inertia", 2.0f}}, kInertia | kVolume},
+    {"edges",
+     {{"Studio_3D", 0.001f}, {"Volume_3D", 0.001f}, {"Motion_Mode", 1.0f}, {"Motion", 0.001f}},
+     kInertia},
+    {"all",
+     {{"Scope", 1.0f},
+      {"Studio_3D", 1.0f},
+      {"Volume_3D", 1.0f},
+      {"Motion_Mode", 1.0f},
+      {"Material", 2.0f},
+      {"Debris", 1.0f}},
+     kInertia | kStudio3D | kReveal | kVolume},
+    // The set-up guesses from the declared viewport; the frames then ask for the inertia target.
+    {"large", {{"Scope", 1.0f}}, kInertia | kInertiaPre, 2100, 2000},
+};
+
+std::unique_ptr<HostClockGlimmark> Make(const Settings& s, const FFGLViewportStruct& vp,
+                                        bool specialised)
+{
+    auto fx = std::make_unique<HostClockGlimmark>();
+    for (const auto& [name, value] : s.values)
+        if (!fx->FindParam(name) || !fx->FindParam(name)->SetValue(value)) return nullptr;
+    fx->variants.enabled = specialised;
+    if (fx->InitGL(&vp) != FF_SUCCESS) return nullptr;
+    return fx;
+}
+
+class MainVariantPixels : public testing::TestWithParam<Settings>
+{
+};
+} // namespace
+
+TEST(MainVariants, EveryCombinationCompilesOnThisGL)
+{
+    InProcessFrame frame;
+    ASSERT_TRUE(frame.Start(16, 16));
+    Vimo_Glimmark fx;
+    ShaderSource vs;
+    vs.Append("kit vertex text", fx.VertexText());
+    const ShaderSource general = fx.BuildFragmentSource(fx.FragmentText());
+    const unsigned all = SwitchesIn(general.text);
+    std::set<unsigned> keys;
+    for (unsigned k = 0; k < unsigned(kKeys); ++k)
+        keys.insert(Canonical(k, all));
+    EXPECT_EQ(keys.size(), 24u); // inertia off / on / on with its target, times three switches
+    const int before = LiveCachedPrograms();
+    for (unsigned k : keys)
+    {
+        Program p;
+        EXPECT_TRUE(CompileProgram(p, vs, Specialise(general, all, k))) << "key " << k;
+        ReleaseProgram(p);
+    }
+    EXPECT_EQ(LiveCachedPrograms(), before);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_P(MainVariantPixels, MatchTheGeneralProgram)
+{
+    const Settings& s = GetParam();
+    InProcessFrame frame;
+    ASSERT_TRUE(frame.Start(kW, kH));
+    const FFGLViewportStruct vp = frame.Viewport();
+    std::unique_ptr<HostClockGlimmark> fast = Make(s, vp, true), general = Make(s, vp, false);
+    ASSERT_TRUE(fast && general);
+
+    // Past the settle count, so a combination the set-up did not guess gets compiled.
+    const int frames = MainVariantState::kSettleFrames + 4;
+    for (int f = 0; f < frames; ++f)
+    {
+        SCOPED_TRACE(f);
+        frame.SetInput(ffglhost::RenderClipFrame(6 + f, kW, kH).rgba, kW, kH);
+        ASSERT_EQ(frame.FrameWithViewport(*fast, f / 24.0, s.vpW, s.vpH), FF_SUCCESS);
+        const std::vector<float> a = frame.Read();
+        ASSERT_EQ(frame.FrameWithViewport(*general, f / 24.0, s.vpW, s.vpH), FF_SUCCESS);
+        const std::vector<float> b = frame.Read();
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        size_t differ = 0, first = a.size();
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+            {
+                ++differ;
+                first = std::min(first, i);
+            }
+        ASSERT_EQ(differ, 0u) << "first at " << first << ": " << a[first] << " vs " << b[first];
+    }
+    EXPECT_EQ(fast->variants.active, int(s.key));
+    EXPECT_EQ(general->variants.active, MainVariantState::kGeneral);
+    fast->DeInitGL();
+    general->DeInitGL();
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, MainVariantPixels, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Settings>& i) { return i.param.name; });

@@ -1,0 +1,91 @@
+// Specialised main-program texts: which switches a text offers, keys, and what each key fixes.
+#include "effects/GlimmarkSource.h"
+#include "framework/MainVariants.h"
+#include "framework/ShaderAssembly.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace mainvariant;
+
+namespace
+{
+ShaderSource GlimmarkMain()
+{
+    AssemblyInputs in;
+    in.effectSource = GlimmarkFragmentSource();
+    in.genericInertia = true;
+    in.make3D = true;
+    in.motionReveal = true;
+    return AssembleShaders(in).main;
+}
+
+int Count(const std::string& s, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+const unsigned kAll = kInertia | kInertiaPre | kStudio3D | kReveal | kVolume;
+} // namespace
+
+TEST(MainVariants, GlimmarkOffersEverySwitchAndOtherTextsNone)
+{
+    EXPECT_EQ(SwitchesIn(GlimmarkMain().text), kAll);
+    EXPECT_EQ(SwitchesIn("void main() { fragColor = vec4(Inertia); }"), 0u);
+}
+
+TEST(MainVariants, KeysDropWhatCannotMatter)
+{
+    EXPECT_EQ(Canonical(kInertiaPre, kAll), 0u); // the pre-pass test sits inside the inertia block
+    EXPECT_EQ(Canonical(kInertia | kInertiaPre, kAll), kInertia | kInertiaPre);
+    EXPECT_EQ(Canonical(kAll, kStudio3D | kVolume), kStudio3D | kVolume);
+}
+
+TEST(MainVariants, EachKeyFixesItsConditionsAndKeepsTheLines)
+{
+    const ShaderSource general = GlimmarkMain();
+    const auto lines = [](const std::string& s) { return std::count(s.begin(), s.end(), '\n'); };
+    struct Case
+    {
+        unsigned key;
+        const char* gone;    // general condition text no longer present
+        const char* present; // what stands in its place
+    };
+    const Case cases[] = {
+        {0, "if (Inertia > 0.0)", "if (false)"},
+        {kInertia, "if (Inertia > 0.0)", "if (true)"},
+        {kInertia, "if (fxInertiaPre > 0.5)", "if (false)"},
+        {kInertia | kInertiaPre, "if (fxInertiaPre > 0.5)", "if (true)"},
+        {kStudio3D, "if (Studio_3D > 0.001)", "if (true)"},
+        {kReveal, "if (Motion_Mode > 0.5 && Motion > 0.001)", "if (true)"},
+        {0, "vol3D(clamp(col, 0.0, 1.0), uv, Volume_3D)", "mix(orig, clamp(clamp(col, 0.0, 1.0)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        const ShaderSource v = Specialise(general, kAll, c.key);
+        EXPECT_EQ(Count(v.text, c.gone), 0);
+        EXPECT_GE(Count(v.text, c.present), 1);
+        EXPECT_EQ(lines(v.text), lines(general.text));
+        // Pieces keep their names and still start on the same lines.
+        ASSERT_EQ(v.pieces.size(), general.pieces.size());
+        for (size_t i = 0; i < v.pieces.size(); ++i)
+        {
+            EXPECT_EQ(v.pieces[i].name, general.pieces[i].name);
+            EXPECT_EQ(lines(v.text.substr(0, v.pieces[i].offset)),
+                      lines(general.text.substr(0, general.pieces[i].offset)));
+        }
+    }
+
+    // Without inertia the pre-pass test is left as written; with the volume on, the call stays.
+    const ShaderSource off = Specialise(general, kAll, kVolume);
+    EXPECT_EQ(Count(off.text, "if (fxInertiaPre > 0.5)"), 1);
+    EXPECT_EQ(Count(off.text, "vol3D(clamp(col, 0.0, 1.0), uv, Volume_3D)"), 1);
+    // A switch outside the available set is never touched.
+    EXPECT_EQ(Specialise(general, 0u, 0u).text, general.text);
+}
