@@ -4,7 +4,9 @@
 # an upper bound. Under it, callgrind counts the instructions inside the frame calls (code 17) on
 # the host's thread for a short and a longer run; callgrind_own.py keeps what runs in the plugin
 # and the C/C++ runtime it calls, drops the GL library behind every GL call, and divides the
-# difference of the two runs by the extra frames, so set-up and warm-up cancel out.
+# difference of the two runs by the extra frames, so set-up and warm-up cancel out. The short run
+# is longer than the frames a changed combination of switches waits before its main program is
+# compiled, so that compile falls in both runs too.
 #   tools/bench/plugin_cpu.sh HOST PLUGIN [FRAMES]
 set -euo pipefail
 HOST=${1:?host}
@@ -26,8 +28,8 @@ run() { # name, render options...
     local name=$1; shift
     "$HOST" render "$PLUGIN" --size 320x180 --frames 64 "$@" | grep '^timing' |
         sed "s/^timing:/  $name, native, plugin + GL front end:/"
-    grind "$tmp/$name-short.out" 8 "$@"
-    grind "$tmp/$name-long.out" $((8 + FRAMES)) "$@"
+    grind "$tmp/$name-short.out" 16 "$@"
+    grind "$tmp/$name-long.out" $((16 + FRAMES)) "$@"
     python3 "$HERE/callgrind_own.py" --label "$name" --object "$(basename "$PLUGIN")" \
         --frames "$FRAMES" "$tmp/$name-short.out-01" "$tmp/$name-long.out-01"
 }
