@@ -1,5 +1,6 @@
 // Debris drawing pass: the lit pieces composited with the canvas into the bound framebuffer.
 #include "debris/DebrisPasses.h"
+#include "debris/DebrisPieceBlock.h"
 #include "debris/DebrisState.h"
 #include "debris/MaterialTable.h"
 
@@ -9,6 +10,7 @@
 void DrawDebris(DebrisState& d, const Quad& quad, const DebrisDrawInputs& in)
 {
     if (!in.material || !d.draw.Ready()) return;
+    if (!d.piecesFromTextures) CopyPiecesToBuffer(d);
     Program& p = d.draw;
     ProgramScope used(p.id);
     ScopedTextureBinding t0(0, in.canvas);
@@ -27,5 +29,6 @@ void DrawDebris(DebrisState& d, const Quad& quad, const DebrisDrawInputs& in)
     SetUniform1f(p, "aspect", in.aspect);
     SetUniform1f(p, "ptime", in.ptime);
     SendDrawMaterial(p, *in.material);
+    PieceBlockScope pieces(d);
     DrawQuad(quad);
 }

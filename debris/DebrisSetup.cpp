@@ -2,9 +2,12 @@
 #include "debris/DebrisSetup.h"
 
 #include "debris/Debris.h"
+#include "debris/DebrisPieceBlock.h"
 #include "framework/FXBase.h"
 #include "kit/Scopes.h"
 #include "pipeline/ClearTarget.h"
+
+#include <string>
 
 extern const char kQuadVS[];
 extern const char kDebrisSimFS[];
@@ -27,6 +30,22 @@ void ReleaseTargets(DebrisState& d)
     for (PingPong& p : d.stage)
         p.Release();
     d.atlas.Release();
+    ReleasePieceBuffer(d);
+}
+
+// The drawing text reads the piece block unless the tests ask for the state targets.
+bool CompileDraw(DebrisState& d)
+{
+    if (d.piecesFromTextures) return CompileProgram(d.draw, kQuadVS, kDebrisDrawFS);
+    std::string text = kDebrisDrawFS;
+    const size_t firstLineEnd = text.find('\n');
+    text.insert(firstLineEnd == std::string::npos ? text.size() : firstLineEnd + 1,
+                "#define FX_PIECE_BLOCK 1\n");
+    if (!CompileProgram(d.draw, kQuadVS, text.c_str())) return false;
+    const GLuint block = glGetUniformBlockIndex(d.draw.id, "DebrisPieces");
+    if (block == GL_INVALID_INDEX) return false;
+    glUniformBlockBinding(d.draw.id, block, kPieceBlockBinding);
+    return true;
 }
 
 void Clear(const RenderTarget& t)
@@ -41,8 +60,7 @@ bool CompileDebrisPrograms(DebrisState& d)
 {
     if (d.sim.Ready() && d.draw.Ready() && d.atlasProgram.Ready()) return true;
     if (d.failed) return false;
-    if (CompileProgram(d.sim, kQuadVS, kDebrisSimFS) &&
-        CompileProgram(d.draw, kQuadVS, kDebrisDrawFS) &&
+    if (CompileProgram(d.sim, kQuadVS, kDebrisSimFS) && CompileDraw(d) &&
         CompileProgram(d.atlasProgram, kQuadVS, kAtlasFS))
         return true;
     ReleaseProgram(d.sim);
@@ -62,6 +80,7 @@ bool EnsureDebrisTargets(DebrisState& d)
             if (!CreateTarget(p.target[k], kDebrisPieces, 1, GL_RGBA32F)) return false;
         if (!CreateTarget(d.atlas.target[k], kAtlasWidth, kAtlasHeight, GL_RGBA8)) return false;
     }
+    if (!d.piecesFromTextures && !CreatePieceBuffer(d)) return false;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     for (int k = 0; k < 2; ++k)

@@ -22,6 +22,9 @@ struct DebrisState
     // stage[0..3].target[k] as one pass's four outputs: the whole update in one draw.
     MultiTarget allStages[2];
     bool splitStages = false; // one full pass per stage instead (the reference path of the tests)
+    // The latest piece state copied into one buffer, read by the drawing pass as a uniform block.
+    GLuint pieceBuffer = 0;
+    bool piecesFromTextures = false; // the drawing pass reads the targets (the tests' reference)
 
     // Latest content (read side) and the side the next simulation writes.
     RenderTarget& Stage(int s) { return stage[s].target[index]; }
@@ -31,4 +34,6 @@ struct DebrisState
 };
 
 constexpr int kDebrisPieces = 96;
+constexpr int kPieceBlockBinding = 0; // uniform buffer binding point of the piece block
+constexpr GLsizeiptr kPieceBlockBytes = 4 * kDebrisPieces * 16; // four RGBA32F rows
 constexpr int kAtlasWidth = 384, kAtlasHeight = 256; // 12 x 8 tiles of 32 x 32

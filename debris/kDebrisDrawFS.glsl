@@ -21,6 +21,24 @@ uniform int mShape;
 in vec2 uv;
 out vec4 fragColor;
 
+// Piece state: the four simulation targets, or the same values copied into one uniform block
+// (FX_PIECE_BLOCK), which a software rasteriser reads far faster than 300 texel fetches a pixel.
+#ifdef FX_PIECE_BLOCK
+layout( std140 ) uniform DebrisPieces
+{
+	vec4 pieceState[ 4 * 96 ];
+};
+vec4 st0( int i ) { return pieceState[ i ]; }
+vec4 st1( int i ) { return pieceState[ 96 + i ]; }
+vec4 st2( int i ) { return pieceState[ 192 + i ]; }
+vec4 st3( int i ) { return pieceState[ 288 + i ]; }
+#else
+vec4 st0( int i ) { return texelFetch( s0Tex, ivec2( i, 0 ), 0 ); }
+vec4 st1( int i ) { return texelFetch( s1Tex, ivec2( i, 0 ), 0 ); }
+vec4 st2( int i ) { return texelFetch( s2Tex, ivec2( i, 0 ), 0 ); }
+vec4 st3( int i ) { return texelFetch( s3Tex, ivec2( i, 0 ), 0 ); }
+#endif
+
 const float DCAM = 2.0;                          // camera distance, frame heights
 const vec3  Lk   = vec3( -0.4472, 0.6202, 0.6202 ); // key light
 const float FLOOR_Y = 0.03;
@@ -59,10 +77,9 @@ struct Geo
 Geo geometry( int i, vec2 C )
 {
 	Geo g;
-	ivec2 ti = ivec2( i, 0 );
-	g.S0    = texelFetch( s0Tex, ti, 0 );
-	g.S2    = texelFetch( s2Tex, ti, 0 );
-	g.S3    = texelFetch( s3Tex, ti, 0 );
+	g.S0    = st0( i );
+	g.S2    = st2( i );
+	g.S3    = st3( i );
 	g.persp = DCAM / max( DCAM + g.S3.x, 0.35 ); // nearer pieces are bigger
 	g.cp    = C + ( vec2( g.S0.x * aspect, g.S0.y ) - C ) * g.persp;
 	g.vP    = vec2( g.S0.z * aspect, g.S0.w ) * g.persp;
@@ -89,22 +106,28 @@ void main()
 	vec3 env      = unpm( envS / 4.0, vec3( 0.0 ) ) * min( envS.a / 4.0 + 0.15, 1.0 );
 	vec3 floorCol = unpm( texture( fxTex, vec2( uv.x, 0.04 ) ), env );
 
-	// Pass 1: contact shadows of every piece and the pieces whose reach covers this pixel.
+	// Pass 1: the pieces whose reach covers this pixel.
 	uint reach[3] = uint[3]( 0u, 0u, 0u );
 	for( int i = 0; i < 96; ++i )
 	{
 		Geo g = geometry( i, C );
+		if( length( P - g.cp ) <= g.ext ) reach[i >> 5] |= 1u << uint( i & 31 );
+	}
 
-		// Contact shadow, in the bottom of the frame only.
+	// Contact shadows of every piece, in the bottom of the frame only. A loop with no turns above
+	// the floor band rather than an if: a CPU rasteriser skips it for blocks of pixels up there.
+	int shadowPieces = uv.y < 0.08 ? 96 : 0;
+	for( int i = 0; i < shadowPieces; ++i )
+	{
+		Geo g     = geometry( i, C );
 		float hgt = g.S0.y - FLOOR_Y;
-		if( hgt < 0.2 && uv.y < 0.08 )
+		if( hgt < 0.2 )
 		{
-			float alive = texelFetch( s1Tex, ivec2( i, 0 ), 0 ).x >= 0.001 ? 1.0 : 0.0;
+			float alive = st1( i ).x >= 0.001 ? 1.0 : 0.0;
 			vec2  sp    = vec2( P.x - g.cp.x, ( P.y - FLOOR_Y ) * 5.0 );
 			floorShadow = max( floorShadow, exp( -dot( sp, sp ) / max( 2.0 * g.sz0 * g.sz0, 1e-6 ) ) *
 			                                    exp( -max( hgt, 0.0 ) * 12.0 ) * alive * 0.5 );
 		}
-		if( length( P - g.cp ) <= g.ext ) reach[i >> 5] |= 1u << uint( i & 31 );
 	}
 
 	// Pass 2: shade only those, in index order (a piece of higher index lies over the ones before).
@@ -128,7 +151,7 @@ void main()
 			float spd   = g.spd;
 			float sz0   = g.sz0;
 			vec2  dp0   = P - cp;
-			vec4  S1    = texelFetch( s1Tex, ivec2( i, 0 ), 0 );
+			vec4  S1    = st1( i );
 			float life  = S1.x;
 			if( life <= 0.0 ) continue;
 

@@ -1,5 +1,6 @@
-// The single-draw physics and debris updates against their one-pass-per-stage reference: the same
-// walking clip through two in-process instances gives identical field, state and output pixels.
+// The single-draw physics and debris updates against their one-pass-per-stage reference, and the
+// debris drawing from the piece block against drawing from the state targets: the same walking
+// clip through two in-process instances gives identical field, state and output pixels.
 #include "effects/Vimo_Glimmark.h"
 #include "tests/gl/InProcessFrame.h"
 #include "tools/host/Clip.h"
@@ -82,5 +83,48 @@ TEST(PerfPaths, SingleDrawUpdatesMatchOnePassPerStage)
     fast->DeInitGL();
     reference->DeInitGL();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Every shape family draws the same from the uniform block as from the state targets.
+TEST(PerfPaths, DebrisDrawnFromThePieceBlockMatchesTheStateTargets)
+{
+    InProcessFrame frame;
+    ASSERT_TRUE(frame.Start(kW, kH));
+    const FFGLViewportStruct vp = frame.Viewport();
+    for (float material = 2.0f; material <= 10.0f; material += 1.0f)
+    {
+        SCOPED_TRACE(material);
+        std::unique_ptr<Vimo_Glimmark> block = Make(vp, false), textures;
+        auto fx = std::make_unique<Vimo_Glimmark>();
+        fx->FindParam("Scope")->SetValue(1.0f);
+        fx->FindParam("Motion_Mode")->SetValue(1.0f);
+        fx->FindParam("Debris")->SetValue(1.0f);
+        fx->debris.piecesFromTextures = true;
+        ASSERT_EQ(fx->InitGL(&vp), FF_SUCCESS);
+        textures = std::move(fx);
+        ASSERT_TRUE(block);
+        block->FindParam("Material")->SetValue(material);
+        textures->FindParam("Material")->SetValue(material);
+
+        int drawn = 0;
+        for (int f = 0; f < kFrames; ++f)
+        {
+            frame.SetInput(ffglhost::RenderClipFrame(f, kW, kH).rgba, kW, kH);
+            ASSERT_EQ(frame.Frame(*block, f / 24.0), FF_SUCCESS);
+            const std::vector<float> a = frame.Read();
+            ASSERT_EQ(frame.Frame(*textures, f / 24.0), FF_SUCCESS);
+            const std::vector<float> b = frame.Read();
+            ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+            ASSERT_EQ(a, b) << "output pixels, frame " << f;
+            const std::vector<float> life = Tex(block->debris.Stage(1));
+            for (int i = 0; i < kDebrisPieces; ++i)
+                drawn += life[size_t(i) * 4] > 0.0f;
+        }
+        EXPECT_GT(drawn, 0) << "pieces lived";
+        EXPECT_NE(block->debris.pieceBuffer, 0u);
+        EXPECT_EQ(textures->debris.pieceBuffer, 0u);
+        block->DeInitGL();
+        textures->DeInitGL();
+    }
 }
 } // namespace

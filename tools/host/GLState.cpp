@@ -36,6 +36,21 @@ GLStateSnapshot GLStateSnapshot::Capture()
     s.depthTest = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
     s.scissorTest = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
     glGetIntegerv(GL_SCISSOR_BOX, s.scissorBox);
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &s.pixelPackBuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &s.packAlignment);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &s.packRowLength);
+    glGetIntegerv(GL_PACK_SKIP_PIXELS, &s.packSkipPixels);
+    glGetIntegerv(GL_PACK_SKIP_ROWS, &s.packSkipRows);
+    glGetIntegerv(GL_PACK_SWAP_BYTES, &s.packSwapBytes);
+    glGetIntegerv(GL_CLAMP_READ_COLOR, &s.clampReadColor);
+    glGetIntegerv(GL_COPY_WRITE_BUFFER_BINDING, &s.copyWriteBuffer);
+    glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &s.uniformBuffer);
+    glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 0, &s.uniformBuffer0);
+    GLint64 start = 0, size = 0;
+    glGetInteger64i_v(GL_UNIFORM_BUFFER_START, 0, &start);
+    glGetInteger64i_v(GL_UNIFORM_BUFFER_SIZE, 0, &size);
+    s.uniformBuffer0Start = start;
+    s.uniformBuffer0Size = size;
     return s;
 }
 
@@ -77,6 +92,20 @@ void GLStateSnapshot::Apply() const
     SetEnabled(GL_DEPTH_TEST, depthTest);
     SetEnabled(GL_SCISSOR_TEST, scissorTest);
     glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(pixelPackBuffer));
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    glPixelStorei(GL_PACK_ROW_LENGTH, packRowLength);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, packSkipPixels);
+    glPixelStorei(GL_PACK_SKIP_ROWS, packSkipRows);
+    glPixelStorei(GL_PACK_SWAP_BYTES, packSwapBytes);
+    glClampColor(GL_CLAMP_READ_COLOR, GLenum(clampReadColor));
+    glBindBuffer(GL_COPY_WRITE_BUFFER, GLuint(copyWriteBuffer));
+    if (uniformBuffer0 != 0 && uniformBuffer0Size > 0)
+        glBindBufferRange(GL_UNIFORM_BUFFER, 0, GLuint(uniformBuffer0),
+                          GLintptr(uniformBuffer0Start), GLsizeiptr(uniformBuffer0Size));
+    else
+        glBindBufferBase(GL_UNIFORM_BUFFER, 0, GLuint(uniformBuffer0));
+    glBindBuffer(GL_UNIFORM_BUFFER, GLuint(uniformBuffer));
 }
 
 namespace
@@ -153,6 +182,18 @@ std::string DiffGLState(const GLStateSnapshot& a, const GLStateSnapshot& b)
     d.Bool("depth test", a.depthTest, b.depthTest);
     d.Bool("scissor test", a.scissorTest, b.scissorTest);
     d.Ints4("scissor box", a.scissorBox, b.scissorBox);
+    d.Int("pixel pack buffer", a.pixelPackBuffer, b.pixelPackBuffer);
+    d.Int("pack alignment", a.packAlignment, b.packAlignment);
+    d.Int("pack row length", a.packRowLength, b.packRowLength);
+    d.Int("pack skip pixels", a.packSkipPixels, b.packSkipPixels);
+    d.Int("pack skip rows", a.packSkipRows, b.packSkipRows);
+    d.Int("pack swap bytes", a.packSwapBytes, b.packSwapBytes);
+    d.Enum("clamp read color", a.clampReadColor, b.clampReadColor);
+    d.Int("copy write buffer", a.copyWriteBuffer, b.copyWriteBuffer);
+    d.Int("uniform buffer", a.uniformBuffer, b.uniformBuffer);
+    d.Int("uniform buffer binding 0", a.uniformBuffer0, b.uniformBuffer0);
+    d.Int("uniform buffer binding 0 start", int(a.uniformBuffer0Start), int(b.uniformBuffer0Start));
+    d.Int("uniform buffer binding 0 size", int(a.uniformBuffer0Size), int(b.uniformBuffer0Size));
     std::string s = d.Text();
     if (!s.empty() && s.back() == '\n') s.pop_back();
     return s;

@@ -29,6 +29,16 @@ struct GLStateSnapshot
     bool depthTest = false;
     bool scissorTest = false;
     int scissorBox[4] = {0, 0, 0, 0};
+    // Read-back and buffer state: pixel-pack buffer and store settings, read-colour clamp, the
+    // generic and copy-write buffer bindings, and uniform buffer binding point 0 with its range.
+    int pixelPackBuffer = 0;
+    int packAlignment = 4, packRowLength = 0, packSkipPixels = 0, packSkipRows = 0;
+    int packSwapBytes = 0;
+    int clampReadColor = 0;
+    int copyWriteBuffer = 0;
+    int uniformBuffer = 0;
+    int uniformBuffer0 = 0;
+    long long uniformBuffer0Start = 0, uniformBuffer0Size = 0;
 
     // Reads the current context. Leaves the active texture unit as it found it (it walks the units
     // and comes back). Errors pending before the snapshot are not drained here.

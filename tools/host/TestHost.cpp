@@ -282,6 +282,10 @@ bool TestHost::CreateBait(ContextSlot& slot)
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof idx, idx, GL_STATIC_DRAW);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glGenBuffers(1, &b.uniformBuffer);
+    glBindBuffer(GL_UNIFORM_BUFFER, b.uniformBuffer);
+    glBufferData(GL_UNIFORM_BUFFER, 1024, nullptr, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
     return DrainGLErrors().empty();
 }
 
@@ -301,6 +305,7 @@ void TestHost::FreeContextObjects(ContextSlot& slot)
     if (b.vao) glDeleteVertexArrays(1, &b.vao);
     if (b.arrayBuffer) glDeleteBuffers(1, &b.arrayBuffer);
     if (b.elementBuffer) glDeleteBuffers(1, &b.elementBuffer);
+    if (b.uniformBuffer) glDeleteBuffers(1, &b.uniformBuffer);
     b = Bait{};
 }
 
@@ -359,6 +364,18 @@ void TestHost::ApplyHostileState(ContextSlot& slot)
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
     glScissor(1, 2, 3, 4);
+    // Read-back state a host may leave set: a bound pack buffer, odd store settings, clamping.
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, b.uniformBuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 7);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 2);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 1);
+    glPixelStorei(GL_PACK_SWAP_BYTES, GL_TRUE);
+    glClampColor(GL_CLAMP_READ_COLOR, GL_TRUE);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, b.uniformBuffer);
+    // A range of the host's own block data on binding point 0, and another generic binding.
+    glBindBufferRange(GL_UNIFORM_BUFFER, 0, b.uniformBuffer, 256, 512);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
 }
 
 GLStateSnapshot TestHost::ExpectedHostState()
@@ -875,6 +892,10 @@ Image TestHost::ReadPixels()
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+    glClampColor(GL_CLAMP_READ_COLOR, GL_FIXED_ONLY);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     glReadPixels(0, 0, slot->width, slot->height, GL_RGBA, GL_FLOAT, out.rgba.data());
     const std::vector<unsigned> errors = DrainGLErrors();

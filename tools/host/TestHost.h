@@ -180,6 +180,7 @@ private:
         unsigned vao = 0;
         unsigned arrayBuffer = 0;
         unsigned elementBuffer = 0;
+        unsigned uniformBuffer = 0; // also bound for pixel packing and copy writes
     };
     struct ContextSlot
     {
