@@ -26,8 +26,9 @@ struct MainVariantState
     const ffglqs::Param* volume = nullptr;
 
     // A combination not compiled yet is compiled once it has held for kSettleFrames frames, so
-    // a knob swept through a threshold costs one compile, not one per frame.
-    static constexpr int kSettleFrames = 10;
+    // combinations a host only passes through while it ramps several parameters cost nothing.
+    // Compiled programs stay until the GL release, so an instance compiles at most 24.
+    static constexpr int kSettleFrames = 3;
     int pending = -1;
     int pendingFrames = 0;
 

@@ -37,7 +37,7 @@ mkdir -p "$OUT"
 
 args=(--json "$OUT/bench.json" --plot-data "$OUT/plot.dat")
 if [ $quick -eq 1 ]; then
-    args+=(--sizes 1280x720,1920x1080 --frames 6 --warmup 2 --section-frames 2)
+    args+=(--sizes 1280x720,1920x1080 --frames 6 --warmup 4 --section-frames 2)
 fi
 start=$(date +%s)
 "$HOST" bench "$PLUGIN" "${args[@]}" "${extra[@]}" | tee "$OUT/table.txt"

@@ -61,8 +61,10 @@ struct BenchArgs
     std::vector<std::string> scenarios;
     int frames = 8;
     int framesLarge = 2; // above 4 million output pixels
-    int warmup = 2;
-    int warmupLarge = 1;
+    // At least four: the plugin compiles the main program of a changed combination of switches
+    // once it has held for three frames, so the timed frames see the steady program.
+    int warmup = 4;
+    int warmupLarge = 4;
     double debrisSectionsMaxMpx = 10.0; // debris draws every output pixel: minutes per 8K frame
     int sectionFrames = 2;
     int clipFrames = 4;
