@@ -25,7 +25,7 @@ void ReleasePieceBuffer(DebrisState& d)
 
 void CopyPiecesToBuffer(DebrisState& d)
 {
-    if (!d.pieceBuffer) return;
+    if (!d.pieceBuffer || !d.pieceGeometry.Exists()) return;
 
     // Save: the host may have set any of these; the rows must land packed, unclamped floats.
     GLint readFbo = 0, packBuffer = 0, alignment = 4, rowLength = 0, skipPixels = 0, skipRows = 0,
@@ -52,6 +52,9 @@ void CopyPiecesToBuffer(DebrisState& d)
         const uintptr_t offset = uintptr_t(s) * uintptr_t(kDebrisPieces) * 16u;
         glReadPixels(0, 0, kDebrisPieces, 1, GL_RGBA, GL_FLOAT, reinterpret_cast<void*>(offset));
     }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.pieceGeometry.framebuffer);
+    glReadPixels(0, 0, kDebrisPieces, 2, GL_RGBA, GL_FLOAT,
+                 reinterpret_cast<void*>(uintptr_t(4) * uintptr_t(kDebrisPieces) * 16u));
 
     // Restore.
     glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(packBuffer));

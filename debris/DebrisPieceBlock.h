@@ -1,17 +1,18 @@
-// The piece block: the four 96 x 1 state targets copied into one uniform buffer on the GPU.
+// The piece block: the four 96 x 1 state targets and the 96 x 2 geometry target copied into one
+// uniform buffer on the GPU.
 #pragma once
 
 #include "kit/GL.h"
 
 struct DebrisState;
 
-// Makes the buffer (6 KiB). Restores the copy-write buffer binding it uses.
+// Makes the buffer (9 KiB). Restores the copy-write buffer binding it uses.
 bool CreatePieceBuffer(DebrisState& d);
 void ReleasePieceBuffer(DebrisState& d);
 
-// Start of the drawing pass: reads the latest state targets into the buffer through the pixel-pack
-// path, so the copy stays on the GPU. Saves and restores the read framebuffer, the pack buffer,
-// the pack store settings and the read-colour clamp.
+// Start of the drawing pass, after the geometry pass: reads the targets into the buffer through the
+// pixel-pack path, so the copy stays on the GPU. Saves and restores the read framebuffer, the pack
+// buffer, the pack store settings and the read-colour clamp.
 void CopyPiecesToBuffer(DebrisState& d);
 
 // Binds the buffer at kPieceBlockBinding for the drawing pass; restores what was bound there.

@@ -20,6 +20,7 @@ bool AllTargetsExist(const DebrisState& d)
 {
     for (const PingPong& p : d.stage)
         if (!p.BothExist()) return false;
+    if (!d.piecesFromTextures && !(d.pieceBuffer && d.pieceGeometry.Exists())) return false;
     return d.atlas.BothExist();
 }
 
@@ -30,18 +31,28 @@ void ReleaseTargets(DebrisState& d)
     for (PingPong& p : d.stage)
         p.Release();
     d.atlas.Release();
+    ReleaseTarget(d.pieceGeometry);
     ReleasePieceBuffer(d);
 }
 
-// The drawing text reads the piece block unless the tests ask for the state targets.
-bool CompileDraw(DebrisState& d)
+// The drawing text with one switch defined after its version line.
+std::string DrawTextWith(const char* define)
 {
-    if (d.piecesFromTextures) return CompileProgram(d.draw, kQuadVS, kDebrisDrawFS);
     std::string text = kDebrisDrawFS;
     const size_t firstLineEnd = text.find('\n');
     text.insert(firstLineEnd == std::string::npos ? text.size() : firstLineEnd + 1,
-                "#define FX_PIECE_BLOCK 1\n");
-    if (!CompileProgram(d.draw, kQuadVS, text.c_str())) return false;
+                std::string("#define ") + define + " 1\n");
+    return text;
+}
+
+// The drawing program reads the piece block, which the geometry program helps fill, unless the
+// tests ask for the state targets.
+bool CompileDraw(DebrisState& d)
+{
+    if (d.piecesFromTextures) return CompileProgram(d.draw, kQuadVS, kDebrisDrawFS);
+    if (!CompileProgram(d.geometry, kQuadVS, DrawTextWith("FX_GEOMETRY_PASS").c_str()) ||
+        !CompileProgram(d.draw, kQuadVS, DrawTextWith("FX_PIECE_BLOCK").c_str()))
+        return false;
     const GLuint block = glGetUniformBlockIndex(d.draw.id, "DebrisPieces");
     if (block == GL_INVALID_INDEX) return false;
     glUniformBlockBinding(d.draw.id, block, kPieceBlockBinding);
@@ -58,13 +69,16 @@ void Clear(const RenderTarget& t)
 
 bool CompileDebrisPrograms(DebrisState& d)
 {
-    if (d.sim.Ready() && d.draw.Ready() && d.atlasProgram.Ready()) return true;
+    if (d.sim.Ready() && d.draw.Ready() && d.atlasProgram.Ready() &&
+        (d.piecesFromTextures || d.geometry.Ready()))
+        return true;
     if (d.failed) return false;
     if (CompileProgram(d.sim, kQuadVS, kDebrisSimFS) && CompileDraw(d) &&
         CompileProgram(d.atlasProgram, kQuadVS, kAtlasFS))
         return true;
     ReleaseProgram(d.sim);
     ReleaseProgram(d.draw);
+    ReleaseProgram(d.geometry);
     ReleaseProgram(d.atlasProgram);
     d.failed = true;
     return false;
@@ -80,7 +94,9 @@ bool EnsureDebrisTargets(DebrisState& d)
             if (!CreateTarget(p.target[k], kDebrisPieces, 1, GL_RGBA32F)) return false;
         if (!CreateTarget(d.atlas.target[k], kAtlasWidth, kAtlasHeight, GL_RGBA8)) return false;
     }
-    if (!d.piecesFromTextures && !CreatePieceBuffer(d)) return false;
+    if (!d.piecesFromTextures &&
+        (!CreatePieceBuffer(d) || !CreateTarget(d.pieceGeometry, kDebrisPieces, 2, GL_RGBA32F)))
+        return false;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     for (int k = 0; k < 2; ++k)
@@ -104,6 +120,7 @@ void ReleaseDebrisResources(DebrisState& d)
 {
     ReleaseProgram(d.sim);
     ReleaseProgram(d.draw);
+    ReleaseProgram(d.geometry);
     ReleaseProgram(d.atlasProgram);
     ReleaseTargets(d);
 }

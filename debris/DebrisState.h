@@ -22,8 +22,11 @@ struct DebrisState
     // stage[0..3].target[k] as one pass's four outputs: the whole update in one draw.
     MultiTarget allStages[2];
     bool splitStages = false; // one full pass per stage instead (the reference path of the tests)
-    // The latest piece state copied into one buffer, read by the drawing pass as a uniform block.
+    // The latest piece state and each piece's geometry (a 96 x 2 target the geometry pass fills)
+    // copied into one buffer, read by the drawing pass as a uniform block.
     GLuint pieceBuffer = 0;
+    RenderTarget pieceGeometry;
+    Program geometry;
     bool piecesFromTextures = false; // the drawing pass reads the targets (the tests' reference)
 
     // Latest content (read side) and the side the next simulation writes.
@@ -35,5 +38,5 @@ struct DebrisState
 
 constexpr int kDebrisPieces = 96;
 constexpr int kPieceBlockBinding = 0; // uniform buffer binding point of the piece block
-constexpr GLsizeiptr kPieceBlockBytes = 4 * kDebrisPieces * 16; // four RGBA32F rows
-constexpr int kAtlasWidth = 384, kAtlasHeight = 256; // 12 x 8 tiles of 32 x 32
+constexpr GLsizeiptr kPieceBlockBytes = 6 * kDebrisPieces * 16; // six RGBA32F rows
+constexpr int kAtlasWidth = 384, kAtlasHeight = 256;            // 12 x 8 tiles of 32 x 32

@@ -23,10 +23,12 @@ out vec4 fragColor;
 
 // Piece state: the four simulation targets, or the same values copied into one uniform block
 // (FX_PIECE_BLOCK), which a software rasteriser reads far faster than 300 texel fetches a pixel.
+// The block also holds each piece's geometry, computed once per frame by the same text compiled
+// with FX_GEOMETRY_PASS (rows 4 and 5), instead of once per piece at every pixel.
 #ifdef FX_PIECE_BLOCK
 layout( std140 ) uniform DebrisPieces
 {
-	vec4 pieceState[ 4 * 96 ];
+	vec4 pieceState[ 6 * 96 ];
 };
 vec4 st0( int i ) { return pieceState[ i ]; }
 vec4 st1( int i ) { return pieceState[ 96 + i ]; }
@@ -74,7 +76,7 @@ struct Geo
 	float spd, sz0, ext;
 };
 
-Geo geometry( int i, vec2 C )
+Geo computeGeometry( int i, vec2 C )
 {
 	Geo g;
 	g.S0    = st0( i );
@@ -89,6 +91,38 @@ Geo geometry( int i, vec2 C )
 	return g;
 }
 
+#ifdef FX_PIECE_BLOCK
+Geo geometry( int i, vec2 C )
+{
+	Geo g;
+	g.S0      = st0( i );
+	g.S2      = st2( i );
+	g.S3      = st3( i );
+	vec4 g0   = pieceState[ 384 + i ];
+	vec4 g1   = pieceState[ 480 + i ];
+	g.cp      = g0.xy;
+	g.ext     = g0.z;
+	g.persp   = g0.w;
+	g.vP      = g1.xy;
+	g.spd     = g1.z;
+	g.sz0     = g1.w;
+	return g;
+}
+#else
+Geo geometry( int i, vec2 C )
+{
+	return computeGeometry( i, C );
+}
+#endif
+
+#ifdef FX_GEOMETRY_PASS
+// A 96 x 2 target: row 0 (cp, ext, persp), row 1 (vP, spd, sz0) of piece x.
+void main()
+{
+	Geo g     = computeGeometry( int( gl_FragCoord.x ), vec2( aspect * 0.5, 0.5 ) );
+	fragColor = gl_FragCoord.y < 1.0 ? vec4( g.cp, g.ext, g.persp ) : vec4( g.vP, g.spd, g.sz0 );
+}
+#else
 void main()
 {
 	vec4 f = texture( fxTex, uv );
@@ -106,12 +140,17 @@ void main()
 	vec3 env      = unpm( envS / 4.0, vec3( 0.0 ) ) * min( envS.a / 4.0 + 0.15, 1.0 );
 	vec3 floorCol = unpm( texture( fxTex, vec2( uv.x, 0.04 ) ), env );
 
-	// Pass 1: the pieces whose reach covers this pixel.
-	uint reach[3] = uint[3]( 0u, 0u, 0u );
-	for( int i = 0; i < 96; ++i )
+	// Pass 1: the pieces whose reach covers this pixel, 32 to a word.
+	uint reach[3];
+	for( int w = 0; w < 3; ++w )
 	{
-		Geo g = geometry( i, C );
-		if( length( P - g.cp ) <= g.ext ) reach[i >> 5] |= 1u << uint( i & 31 );
+		uint bits = 0u;
+		for( int b = 0; b < 32; ++b )
+		{
+			Geo g = geometry( w * 32 + b, C );
+			if( length( P - g.cp ) <= g.ext ) bits |= 1u << uint( b );
+		}
+		reach[ w ] = bits;
 	}
 
 	// Contact shadows of every piece, in the bottom of the frame only. A loop with no turns above
@@ -362,4 +401,4 @@ void main()
 	float a = clamp( o.a, 0.0, 1.0 );
 	fragColor = vec4( clamp( o.rgb, vec3( 0.0 ), vec3( a ) ), a );
 }
-
+#endif
