@@ -15,7 +15,8 @@ namespace
 const int kW = 160, kH = 40; // a wide frame keeps the fields small (480 x 120)
 const int kFrames = 20;      // the walk: 24 fps, ends at frame 24
 
-std::unique_ptr<Vimo_Glimmark> Make(const FFGLViewportStruct& vp, bool split)
+std::unique_ptr<Vimo_Glimmark> Make(const FFGLViewportStruct& vp, bool split,
+                                    bool piecesFromTextures = false)
 {
     auto fx = std::make_unique<Vimo_Glimmark>();
     // Studio 3D stays off: its look moves with the wall clock, which differs between instances.
@@ -25,6 +26,7 @@ std::unique_ptr<Vimo_Glimmark> Make(const FFGLViewportStruct& vp, bool split)
     fx->FindParam("Debris")->SetValue(1.0f);
     fx->physics.splitStages = split;
     fx->debris.splitStages = split;
+    fx->debris.piecesFromTextures = piecesFromTextures;
     if (fx->InitGL(&vp) != FF_SUCCESS) return nullptr;
     return fx;
 }
@@ -94,15 +96,8 @@ TEST(PerfPaths, DebrisDrawnFromThePieceBlockMatchesTheStateTargets)
     for (float material = 2.0f; material <= 10.0f; material += 1.0f)
     {
         SCOPED_TRACE(material);
-        std::unique_ptr<Vimo_Glimmark> block = Make(vp, false), textures;
-        auto fx = std::make_unique<Vimo_Glimmark>();
-        fx->FindParam("Scope")->SetValue(1.0f);
-        fx->FindParam("Motion_Mode")->SetValue(1.0f);
-        fx->FindParam("Debris")->SetValue(1.0f);
-        fx->debris.piecesFromTextures = true;
-        ASSERT_EQ(fx->InitGL(&vp), FF_SUCCESS);
-        textures = std::move(fx);
-        ASSERT_TRUE(block);
+        std::unique_ptr<Vimo_Glimmark> block = Make(vp, false), textures = Make(vp, false, true);
+        ASSERT_TRUE(block && textures);
         block->FindParam("Material")->SetValue(material);
         textures->FindParam("Material")->SetValue(material);
 
