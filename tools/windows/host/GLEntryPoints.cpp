@@ -11,6 +11,11 @@
     X(void, glActiveTexture, (GLenum texture), (texture))                                          \
     X(void, glAttachShader, (GLuint program, GLuint shader), (program, shader))                    \
     X(void, glBindBuffer, (GLenum target, GLuint buffer), (target, buffer))                        \
+    X(void, glBindBufferBase, (GLenum target, GLuint index, GLuint buffer),                        \
+      (target, index, buffer))                                                                     \
+    X(void, glBindBufferRange,                                                                     \
+      (GLenum target, GLuint index, GLuint buffer, GLintptr offset, GLsizeiptr size),              \
+      (target, index, buffer, offset, size))                                                       \
     X(void, glBindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer))         \
     X(void, glBindVertexArray, (GLuint array), (array))                                            \
     X(void, glBlendColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a))              \
@@ -20,6 +25,7 @@
     X(void, glBufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage),        \
       (target, size, data, usage))                                                                 \
     X(GLenum, glCheckFramebufferStatus, (GLenum target), (target))                                 \
+    X(void, glClampColor, (GLenum target, GLenum clamp), (target, clamp))                          \
     X(void, glCompileShader, (GLuint shader), (shader))                                            \
     X(GLuint, glCreateProgram, (void), ())                                                         \
     X(GLuint, glCreateShader, (GLenum type), (type))                                               \
@@ -35,6 +41,9 @@
     X(void, glGenBuffers, (GLsizei n, GLuint * names), (n, names))                                 \
     X(void, glGenFramebuffers, (GLsizei n, GLuint * names), (n, names))                            \
     X(void, glGenVertexArrays, (GLsizei n, GLuint * names), (n, names))                            \
+    X(void, glGetInteger64i_v, (GLenum target, GLuint index, GLint64 * data),                      \
+      (target, index, data))                                                                       \
+    X(void, glGetIntegeri_v, (GLenum target, GLuint index, GLint * data), (target, index, data))   \
     X(void, glGetProgramiv, (GLuint program, GLenum pname, GLint * params),                        \
       (program, pname, params))                                                                    \
     X(void, glGetShaderiv, (GLuint shader, GLenum pname, GLint * params), (shader, pname, params)) \
