@@ -72,9 +72,8 @@ void PrepareMainVariants(FXBase& fx)
     const int w = int(std::min<FFUInt32>(vp.width, 1u << 30));
     const int h = int(std::min<FFUInt32>(vp.height, 1u << 30));
     const float scale = ChooseRenderScale(fx.FindParam("Render_Scale"), w, h);
-    const double rW = std::max(16, Nearest(double(w) * scale));
-    const double rH = std::max(16, Nearest(double(h) * scale));
-    const unsigned key = FrameKey(v, fx.genericInertia && rW * rH > 4000000.0);
+    const unsigned key = FrameKey(
+        v, UsesInertiaTarget(fx.genericInertia, RenderSide(w, scale), RenderSide(h, scale)));
     if (Compile(fx, key)) Activate(fx, int(key));
 }
 

@@ -65,10 +65,10 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
     fc.vpH = fc.hostViewport[3];
     PerfFrameCheck(perf);
     fc.renderScale = ChooseRenderScale(FindParam("Render_Scale"), fc.vpW, fc.vpH);
-    fc.rW = std::max(16, Nearest(double(fc.vpW) * fc.renderScale));
-    fc.rH = std::max(16, Nearest(double(fc.vpH) * fc.renderScale));
+    fc.rW = RenderSide(fc.vpW, fc.renderScale);
+    fc.rH = RenderSide(fc.vpH, fc.renderScale);
     fc.rHraw = Nearest(double(fc.vpH) * fc.renderScale);
-    fc.inertiaPre = genericInertia && double(fc.rW) * double(fc.rH) > 4000000.0;
+    fc.inertiaPre = UsesInertiaTarget(genericInertia, fc.rW, fc.rH);
 
     GLint activeUnit = GL_TEXTURE0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);

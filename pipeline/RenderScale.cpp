@@ -44,3 +44,13 @@ int FieldHeight(int viewportW, int viewportH)
     double h = std::max(1, viewportH);
     return std::max(16, Nearest(480.0 * h / w));
 }
+
+int RenderSide(int side, float scale)
+{
+    return std::max(16, Nearest(double(side) * scale));
+}
+
+bool UsesInertiaTarget(bool genericInertia, int rW, int rH)
+{
+    return genericInertia && double(rW) * double(rH) > 4000000.0;
+}

@@ -13,5 +13,12 @@ int Nearest(double x);
 // renders viewports above 3840 x 2160 pixels (with 8% slack) at that pixel count.
 float ChooseRenderScale(const ffglqs::Param* renderScale, int vpW, int vpH);
 
+// One side of the render size: max(16, nearest(side * scale)).
+int RenderSide(int side, float scale);
+
+// Whether the main program takes the inertia target: the capability on and rW * rH above
+// 4,000,000 pixels.
+bool UsesInertiaTarget(bool genericInertia, int rW, int rH);
+
 // Field height for a declared viewport: max(16, nearest(480 * h / w)), sides taken as at least 1.
 int FieldHeight(int viewportW, int viewportH);

@@ -1,10 +1,11 @@
 // Debris drawing on the GPU from hand-made state: the canvas alone, front and behind layers, the
-// glow layers of emissive pieces and the flicker of pixel blocks.
+// glow layers of emissive pieces, contact shadows on the floor and the flicker of pixel blocks.
 #include "tests/gl/DebrisRig.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -122,6 +123,45 @@ TEST_F(DebrisDraw, EmissivePiecesAddToTheGlowLayers)
             ASSERT_NEAR(o[3], std::max({o[0], o[1], o[2]}), 1e-5f) << x << "," << y;
         }
     EXPECT_GT(rig.Pixel(out, kMid, kMid)[3], 0.5f);
+}
+
+TEST_F(DebrisDraw, ContactShadowsOnlyInTheFloorBandFromLiveLowPieces)
+{
+    // Piece 0 low and alive, piece 1 too high to cast, piece 2 low but dead; transparent output,
+    // so where no piece is drawn the output is the shadow alone (black, alpha = shadow).
+    std::vector<Piece> pieces(3);
+    pieces[0].s[0] = {0.5f, 0.1f, 0.0f, 0.0f};
+    pieces[0].s[1] = {0.8f, 0.03f, 0.0f, 0.0f};
+    pieces[0].s[2] = {0.05f, 0.0f, 0.0f, 1.0f};
+    pieces[1] = pieces[0];
+    pieces[1].s[0] = {0.2f, 0.5f, 0.0f, 0.0f};
+    pieces[2] = pieces[0];
+    pieces[2].s[0] = {0.25f, 0.06f, 0.0f, 0.0f};
+    pieces[2].s[1][0] = 0.0f;
+    rig.WriteState(pieces);
+    rig.FillAtlas({0.0f, 1.0f, 0.0f, 1.0f});
+    const std::vector<float> out = rig.Draw(Inputs(Fragment, {0, 0, 0, 0}), kOut);
+
+    const float floorY = 0.03f, sz = 0.05f, hgt = 0.1f - floorY;
+    int shaded = 0;
+    for (int y = 0; y < kOut; ++y)
+        for (int x = 0; x < kOut; ++x)
+        {
+            const Vec4 o = rig.Pixel(out, x, y);
+            if (o[0] + o[1] + o[2] > 0.0f) continue; // a piece drawn here
+            const float u = (float(x) + 0.5f) / float(kOut), v = (float(y) + 0.5f) / float(kOut);
+            float want = 0.0f;
+            if (v < 0.08f)
+            {
+                const float sx = u - 0.5f, sy = (v - floorY) * 5.0f;
+                want = std::exp(-(sx * sx + sy * sy) / (2.0f * sz * sz)) * std::exp(-hgt * 12.0f) *
+                       0.5f;
+            }
+            ASSERT_NEAR(o[3], want, 1e-4f) << x << "," << y;
+            shaded += want > 0.01f;
+        }
+    EXPECT_GT(shaded, 4) << "the floor band under piece 0 was checked";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(DebrisDraw, PixelBlocksFlickerInFifteenthsOfASecond)

@@ -97,6 +97,8 @@ TEST_P(SteadyState, HundredFramesAllocateCompileAndOpenNothing)
     }
 
     Run(*fx, 0, kWarmup);
+    // The warm-up leaves the specialised main program of these settings in use.
+    EXPECT_NE(fx->variants.active, MainVariantState::kGeneral) << sc.name;
     glFinish();
     const ffglhost::GLObjectCounts before = ffglhost::CountLiveGLObjects();
     steady::Start();
