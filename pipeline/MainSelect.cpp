@@ -81,22 +81,22 @@ void SelectMainProgram(FXBase& fx, const FrameContext& fc)
 {
     MainVariantState& v = fx.variants;
     int want = MainVariantState::kGeneral;
+    int key = -1;
     if (v.available && v.enabled)
     {
-        const int key = int(FrameKey(v, fc.inertiaPre));
+        key = int(FrameKey(v, fc.inertiaPre));
         if (key == v.active || v.store[key].Ready())
             want = key;
         else if (!v.failed[key])
         {
-            if (key != v.pending)
-            {
-                v.pending = key;
-                v.pendingFrames = 0;
-            }
-            if (++v.pendingFrames >= MainVariantState::kSettleFrames && Compile(fx, unsigned(key)))
+            // Counted over consecutive frames only: a combination that comes and goes never
+            // adds up to a compile.
+            v.pendingFrames = key == v.pending ? v.pendingFrames + 1 : 1;
+            if (v.pendingFrames >= MainVariantState::kSettleFrames && Compile(fx, unsigned(key)))
                 want = key;
         }
     }
+    v.pending = key;
     if (want != v.active)
     {
         Activate(fx, want);

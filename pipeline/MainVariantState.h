@@ -29,8 +29,8 @@ struct MainVariantState
     // combinations a host only passes through while it ramps several parameters cost nothing.
     // Compiled programs stay until the GL release, so an instance compiles at most 24.
     static constexpr int kSettleFrames = 3;
-    int pending = -1;
-    int pendingFrames = 0;
+    int pending = -1;      // the previous frame's combination
+    int pendingFrames = 0; // consecutive frames it has been asked for without a program
 
     // Off: the general program draws every frame (tests compare the two).
     bool enabled = true;

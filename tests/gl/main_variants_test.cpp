@@ -136,3 +136,34 @@ TEST_P(MainVariantPixels, MatchTheGeneralProgram)
 
 INSTANTIATE_TEST_SUITE_P(Settings, MainVariantPixels, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Settings>& i) { return i.param.name; });
+
+// A combination asked for in runs shorter than the settle count is never compiled, however often
+// it comes back; held long enough, it is.
+TEST(MainVariants, OnlyASettledCombinationIsCompiled)
+{
+    InProcessFrame frame;
+    ASSERT_TRUE(frame.Start(kW, kH));
+    frame.SetInput(ffglhost::RenderClipFrame(6, kW, kH).rgba, kW, kH);
+    const FFGLViewportStruct vp = frame.Viewport();
+    HostClockGlimmark fx;
+    ASSERT_EQ(fx.InitGL(&vp), FF_SUCCESS);
+    const int studio = int(kInertia | kStudio3D);
+    int f = 0;
+    for (int round = 0; round < 6; ++round)
+        for (int k = 0; k < MainVariantState::kSettleFrames; ++k)
+        {
+            // On for all but the last frame of each run.
+            fx.FindParam("Studio_3D")
+                ->SetValue(k + 1 < MainVariantState::kSettleFrames ? 1.0f : 0.0f);
+            ASSERT_EQ(frame.Frame(fx, f++ / 24.0), FF_SUCCESS);
+        }
+    EXPECT_FALSE(fx.variants.store[studio].Ready());
+    EXPECT_NE(fx.variants.active, studio);
+
+    fx.FindParam("Studio_3D")->SetValue(1.0f);
+    for (int k = 0; k < MainVariantState::kSettleFrames; ++k)
+        ASSERT_EQ(frame.Frame(fx, f++ / 24.0), FF_SUCCESS);
+    EXPECT_EQ(fx.variants.active, studio);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    fx.DeInitGL();
+}
