@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,10 @@ TEST(Soak, FlatMemoryAndObjectsWithFeaturesCycling)
     const auto start = std::chrono::steady_clock::now();
     GLObjectCounts firstCount;
     long firstKiB = 0, lastKiB = 0, peakKiB = 0;
+    // Resident memory swings by a few MiB between cycles (the rasteriser's threads and the
+    // allocator hand pages back and forth), so the check compares floors: the lower of the first
+    // two checkpoints against the lower of the last two. A leak raises the floor; a swing does not.
+    long firstFloorKiB = 0, previousKiB = 0, lastFloorKiB = 0;
     int checkpoints = 0;
     double t = 0.0;
     for (int n = 0; n < frames; ++n)
@@ -103,11 +108,16 @@ TEST(Soak, FlatMemoryAndObjectsWithFeaturesCycling)
             const GLObjectCounts count = host.LiveObjects();
             lastKiB = ResidentKiB();
             peakKiB = std::max(peakKiB, lastKiB);
-            if (checkpoints++ == 0)
+            if (checkpoints == 0)
             {
                 firstCount = count;
-                firstKiB = lastKiB;
+                firstKiB = firstFloorKiB = lastKiB;
             }
+            else if (checkpoints == 1)
+                firstFloorKiB = std::min(firstFloorKiB, lastKiB);
+            lastFloorKiB = checkpoints == 0 ? lastKiB : std::min(previousKiB, lastKiB);
+            previousKiB = lastKiB;
+            ++checkpoints;
             ASSERT_EQ((count - firstCount).Total(), 0)
                 << "frame " << n << ": " << (count - firstCount).Describe();
         }
@@ -117,10 +127,12 @@ TEST(Soak, FlatMemoryAndObjectsWithFeaturesCycling)
     const GLObjectCounts left = host.LiveObjects() - pristine;
     EXPECT_EQ(left.Total(), 0) << left.Describe();
     // Allocators keep some slack; a leak of a kilobyte a frame would show here.
-    EXPECT_LE(lastKiB - firstKiB, 2048) << "resident " << firstKiB << " -> " << lastKiB << " KiB";
+    EXPECT_LE(lastFloorKiB - firstFloorKiB, 2048)
+        << "resident floor " << firstFloorKiB << " -> " << lastFloorKiB << " KiB (first "
+        << firstKiB << ", last " << lastKiB << ")";
     std::printf("soak: %d frames at %dx%d in %.0f s, %d checkpoints, resident %ld -> %ld KiB "
-                "(peak %ld), GL objects flat at %d, %d left after release, %zu state deltas "
-                "or GL errors\n",
-                frames, kW, kH, took.count(), checkpoints, firstKiB, lastKiB, peakKiB,
-                firstCount.Total(), left.Total(), host.Violations().size());
+                "(floor %ld -> %ld, peak %ld), GL objects flat at %d, %d left after release, "
+                "%zu state deltas or GL errors\n",
+                frames, kW, kH, took.count(), checkpoints, firstKiB, lastKiB, firstFloorKiB,
+                lastFloorKiB, peakKiB, firstCount.Total(), left.Total(), host.Violations().size());
 }
