@@ -38,8 +38,8 @@ result $r "dll exports" "$exports"
 [ "$imports" = "KERNEL32.dll OPENGL32.dll msvcrt.dll " ] && r=ok || r=FAIL
 result $r "dll imports" "$imports"
 # The shipped DLL reads only the documented switches: no trace of the bench's.
-bench_refs=$(grep -a -o FX_BENCH "$DLL" | wc -l)
-passes_refs=$(grep -a -o FX_PASS_TIMES "$DLL" | wc -l)
+bench_refs=$({ grep -a -o FX_BENCH "$DLL" || true; } | wc -l)
+passes_refs=$({ grep -a -o FX_PASS_TIMES "$DLL" || true; } | wc -l)
 [ "$bench_refs" -eq 0 ] && [ "$passes_refs" -gt 0 ] && r=ok || r=FAIL
 result $r "dll switches" "FX_BENCH: $bench_refs, FX_PASS_TIMES: $passes_refs"
 
