@@ -30,7 +30,8 @@ void CollectPassTimers();
 // FX_PASS_TIMES existed (any value, empty included) when the library was loaded.
 bool PassTimesEnabled();
 
-// FX_BENCH_SECTIONS (bench only; compiled with FX_BENCH_HOOKS) existed when the library was loaded.
+// FX_BENCH_SECTIONS existed when the library was loaded; only the bench build reads it (this
+// file compiled with FX_BENCH_HOOKS, in fxcore_bench), the shipped library never does.
 // Then every section boundary calls glFinish and takes the monotonic clock, and each collection
 // prints that frame's wall time per section to stderr as one "sections ms:" line. It serialises
 // CPU and GPU, so the numbers are per-section costs, not a picture of pipelined frame time.

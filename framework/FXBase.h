@@ -82,13 +82,11 @@ public:
     PerfLogState perf;
     MainVariantState variants;
 
-#if defined(FX_BENCH_HOOKS)
-    // The render size, scale and path of the last frame, for tests and the bench.
+    // The render size, scale and path of the last frame, for tests.
     struct LastFrame
     {
         int rW = 0, rH = 0;
         float scale = 1.0f;
         int path = 0; // 0 direct, 1 scaled, 2 debris
     } lastFrame;
-#endif
 };

@@ -131,12 +131,10 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
         }
     }
 
-#if defined(FX_BENCH_HOOKS)
     lastFrame.rW = path == Path::Direct ? fc.vpW : targetW;
     lastFrame.rH = path == Path::Direct ? fc.vpH : targetH;
     lastFrame.scale = fc.renderScale;
     lastFrame.path = int(path);
-#endif
 
     {
         std::optional<FramebufferScope> bound;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The bench: frame costs of build/plugin/Glimmark.so per output size and scenario against the
-# host's copy and threshold baselines (ffgl-host bench), a plot of frame time against output
-# size, and the plugin's own CPU instructions per frame from callgrind. Writes out/bench/:
+# host's copy and threshold baselines (ffgl-host bench), per-section costs from the bench build
+# build/bench-plugin/GlimmarkBench.so (the only one that reads FX_BENCH_SECTIONS), a plot of frame
+# time against output size, and the plugin's own CPU instructions per frame from callgrind.
+# Writes out/bench/:
 #   table.txt  the terminal table      bench.json  every figure      plot.dat / frame_time.png
 #   cpu.txt    plugin CPU per frame (driver excluded)
 #
@@ -13,6 +15,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD_DIR:-$ROOT/build}
 HOST=$BUILD/tools/ffgl-host
 PLUGIN=$BUILD/plugin/Glimmark.so
+SECTIONS_PLUGIN=$BUILD/bench-plugin/GlimmarkBench.so
 OUT=${BENCH_OUT:-$ROOT/out/bench}
 
 export EGL_PLATFORM=${EGL_PLATFORM:-surfaceless}
@@ -30,12 +33,12 @@ for a in "$@"; do
     esac
 done
 
-for f in "$HOST" "$PLUGIN"; do
+for f in "$HOST" "$PLUGIN" "$SECTIONS_PLUGIN"; do
     [ -e "$f" ] || { echo "bench: $f is missing; build first (./run bench builds it)" >&2; exit 1; }
 done
 mkdir -p "$OUT"
 
-args=(--json "$OUT/bench.json" --plot-data "$OUT/plot.dat")
+args=(--sections-plugin "$SECTIONS_PLUGIN" --json "$OUT/bench.json" --plot-data "$OUT/plot.dat")
 if [ $quick -eq 1 ]; then
     args+=(--sizes 1280x720,1920x1080 --frames 6 --warmup 4 --section-frames 2)
 fi

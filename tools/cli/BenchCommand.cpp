@@ -1,6 +1,6 @@
 // ffgl-host bench PLUGIN: frame cost per output size and scenario against a copy and a bare
-// threshold pass drawn by the host in the same run, with per-section costs from a second load of
-// the plugin that has its bench-only section switch on. Wall time around glFinish throughout:
+// threshold pass drawn by the host in the same run, with per-section costs from a second load:
+// the bench build of the plugin with its section switch on. Wall time around glFinish throughout:
 // on a software rasteriser timer queries see only the submission.
 #include "tools/cli/BenchBaselines.h"
 #include "tools/cli/BenchReport.h"
@@ -70,7 +70,9 @@ struct BenchArgs
     int clipFrames = 4;
     double budget = 5.0; // seconds of timed frames per scenario and size
     std::vector<std::string> sets;
+    std::string sectionsPlugin; // the bench build, loaded with FX_BENCH_SECTIONS; empty: plugin
     bool noSections = false;
+    bool strict = false;
     std::string json;
     std::string plotData;
     bool quiet = false;
@@ -111,11 +113,12 @@ struct Rig
     std::unique_ptr<TestHost> host;
     int width = 0, height = 0, inputs = 0;
 
-    bool Start(const std::string& plugin, std::string& error)
+    bool Start(const std::string& plugin, bool strict, std::string& error)
     {
         HostOptions o;
         o.hostileState = false; // a plain host: no bait state, no blending
         o.checkState = false;   // no state snapshots inside the timed call
+        o.optionalCodesMayFail = !strict;
         host = std::make_unique<TestHost>(o);
         if (!host->Load(plugin) || !host->Initialise() || host->CreateContext() < 0)
         {
@@ -281,17 +284,19 @@ int RunBench()
     unsetenv("FX_PASS_TIMES");
     std::string error;
     Rig timing;
-    if (!timing.Start(a.plugin, error)) return Fail(error);
+    if (!timing.Start(a.plugin, a.strict, error)) return Fail(error);
     BaselinePasses passes;
     if (!passes.Create(error)) return Fail(error);
 
+    // Only a bench build reads FX_BENCH_SECTIONS; the shipped library has no such switch.
+    const std::string& sectionsPlugin = a.sectionsPlugin.empty() ? a.plugin : a.sectionsPlugin;
     SectionsPluginCopy copy;
     Rig sections;
     if (!a.noSections)
     {
-        if (!copy.Make(a.plugin, error)) return Fail(error);
+        if (!copy.Make(sectionsPlugin, error)) return Fail(error);
         setenv("FX_BENCH_SECTIONS", "1", 1);
-        const bool started = sections.Start(copy.Path(), error);
+        const bool started = sections.Start(copy.Path(), a.strict, error);
         unsetenv("FX_BENCH_SECTIONS");
         if (!started) return Fail(error);
     }
@@ -351,6 +356,11 @@ int RunBench()
                                  a.budget, unused, error);
                 std::vector<SectionTimes> lines = ParseSectionsText(capture.End());
                 if (!ok) return Fail(error);
+                if (lines.empty())
+                    return Fail(sectionsPlugin +
+                                ": printed no section lines; per-section costs need the bench "
+                                "build of the plugin (--sections-plugin "
+                                "build/bench-plugin/GlimmarkBench.so) or --no-sections");
                 // The last lines belong to the timed frames; the warm-up's come first.
                 const size_t keep = std::min(lines.size(), unused.wall.size());
                 lines.erase(lines.begin(), lines.end() - long(keep));
@@ -367,10 +377,11 @@ int RunBench()
         result.sizes.push_back(sr);
     }
     if (!a.noSections && !a.quiet)
-        std::printf("(section costs from a second load of the plugin with FX_BENCH_SECTIONS, not "
-                    "for debris above %.0f Mpixel; timed frames: %d, %d above 4 Mpixel, fewer "
-                    "where %.0f s ran out)\n",
-                    a.debrisSectionsMaxMpx, a.frames, std::min(a.frames, a.framesLarge), a.budget);
+        std::printf("(section costs from %s loaded with FX_BENCH_SECTIONS, not for debris above "
+                    "%.0f Mpixel; timed frames: %d, %d above 4 Mpixel, fewer where %.0f s ran "
+                    "out)\n",
+                    sectionsPlugin.c_str(), a.debrisSectionsMaxMpx, a.frames,
+                    std::min(a.frames, a.framesLarge), a.budget);
 
     CheckTargets(result);
     std::printf("\n");
@@ -409,7 +420,13 @@ Registrar reg(
             "one frame is timed)");
         sub->add_option("--set", gArgs.sets,
                         "Name=Value applied in every scenario (after its own)");
+        sub->add_option("--sections-plugin", gArgs.sectionsPlugin,
+                        "The bench build of the plugin (build/bench-plugin/GlimmarkBench.so) for "
+                        "the per-section costs (default: the plugin itself)");
         sub->add_flag("--no-sections", gArgs.noSections, "Skip the per-section costs");
+        sub->add_flag("--strict", gArgs.strict,
+                      "Fail when the plugin fails a code it may leave out (resize, connect, set "
+                      "time, beat info)");
         sub->add_option("--json", gArgs.json, "Write the results as JSON");
         sub->add_option("--plot-data", gArgs.plotData, "Write a gnuplot data table");
         sub->add_flag("--quiet", gArgs.quiet, "Only the table");

@@ -1,6 +1,6 @@
-// Per-section costs for `ffgl-host bench`: a private copy of the plugin loaded with the plugin's
-// bench-only switch FX_BENCH_SECTIONS set, and its per-frame "sections ms:" lines read back from
-// standard error.
+// Per-section costs for `ffgl-host bench`: a private copy of the bench build of the plugin (the
+// only build that reads FX_BENCH_SECTIONS) loaded with the switch set, and its per-frame
+// "sections ms:" lines read back from standard error.
 #pragma once
 
 #include <array>

@@ -56,9 +56,15 @@ int RunInfo()
         std::printf("extended info (none: code 13 failed)\n");
     }
     std::printf("initialise    %s\n", init == abi::kSuccess ? "ok" : "FAILED (code 34)");
-    std::printf("capabilities  set time %s, min inputs %u, max inputs %u, top-left textures %s\n",
+    // Capability questions are optional: a failed answer shows as "-".
+    auto count = [&lib](uint32_t cap)
+    {
+        const uint32_t n = lib.GetPluginCaps(cap);
+        return n == abi::kFail ? std::string("-") : std::to_string(n);
+    };
+    std::printf("capabilities  set time %s, min inputs %s, max inputs %s, top-left textures %s\n",
                 lib.GetPluginCaps(abi::kCapSetTime) == abi::kTrue ? "yes" : "no",
-                lib.GetPluginCaps(abi::kCapMinInputs), lib.GetPluginCaps(abi::kCapMaxInputs),
+                count(abi::kCapMinInputs).c_str(), count(abi::kCapMaxInputs).c_str(),
                 lib.GetPluginCaps(abi::kCapTopLeftTextureOrientation) == abi::kTrue ? "yes" : "no");
 
     const std::vector<ParamDesc> params = lib.DescribeAll();

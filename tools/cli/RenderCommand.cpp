@@ -114,6 +114,7 @@ int RunRender()
 
     // Plugin and parameters first (no GL needed), then the input, then GL.
     HostOptions options;
+    options.optionalCodesMayFail = !a.strict;
     TestHost host(options);
     if (!host.Load(a.plugin)) return Fail(host.Error());
     if (!host.Initialise()) return Fail(a.plugin + ": " + host.Error());
@@ -311,7 +312,9 @@ Registrar reg(
         sub->add_flag("--keep-input", a.keepInput,
                       "Also write the input frames (input/, input_contact.png)");
         sub->add_flag("--no-mp4", a.noMp4, "Do not encode out.mp4 even when ffmpeg is installed");
-        sub->add_flag("--strict", a.strict, "Fail when the plugin changed host GL state");
+        sub->add_flag("--strict", a.strict,
+                      "Fail when the plugin changed host GL state or failed a code it may leave "
+                      "out (resize, connect, set time, beat info)");
         sub->add_flag("--quiet,-q", a.quiet, "No progress or summary lines");
         c.sub = sub;
         c.run = [] { return RunRender(); };

@@ -124,6 +124,28 @@ const char* CodeName(uint32_t code)
     }
 }
 
+bool IsOptionalCode(uint32_t code)
+{
+    switch (code)
+    {
+    case kGetInfo:
+    case kInitialiseV1:
+    case kDeinitialise:
+    case kGetNumParameters:
+    case kGetParameterName:
+    case kGetParameterDefault:
+    case kSetParameter:
+    case kGetParameterType:
+    case kProcessOpenGL:
+    case kInstantiateGL:
+    case kDeinstantiateGL:
+    case kInitialiseV2:
+        return false;
+    default:
+        return code <= kGetParameterDisplayName;
+    }
+}
+
 const char* ParamTypeName(uint32_t type)
 {
     switch (type)

@@ -225,6 +225,12 @@ Mixed FromPointer(const void* p);
 Mixed FromFloat(float f);
 
 const char* CodeName(uint32_t code);
+
+// A code a plugin may leave out: not needed to list it (0, 4, 5, 6, 15), initialise it (34, 2),
+// instantiate it (18, 19), set its parameters (8) and draw (17). Set time, connect, disconnect,
+// resize, beat info, host info, sample rate, the capability questions and the further parameter
+// details are optional; a host takes a failed answer as "not implemented" and goes on.
+bool IsOptionalCode(uint32_t code);
 const char* ParamTypeName(uint32_t type);
 const char* PluginTypeName(uint32_t type);
 

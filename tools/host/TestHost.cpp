@@ -112,7 +112,19 @@ bool TestHost::Ok(uint32_t result, uint32_t code)
     if (result == kSuccess) return true;
     char buf[32];
     std::snprintf(buf, sizeof buf, "0x%08X", result);
-    return Fail(CodeLabel(code) + " failed (result " + buf + ")");
+    const bool optional = IsOptionalCode(code);
+    if (optional && options_.optionalCodesMayFail)
+    {
+        if (std::find(skippedCodes_.begin(), skippedCodes_.end(), code) == skippedCodes_.end())
+        {
+            skippedCodes_.push_back(code);
+            std::fprintf(stderr, "ffgl-host: warning: %s: %s answered %s; optional, going on\n",
+                         plugin_.Path().c_str(), CodeLabel(code).c_str(), buf);
+        }
+        return true;
+    }
+    return Fail(CodeLabel(code) + " failed (result " + buf + ")" +
+                (optional ? "; a plugin may leave this code out" : ""));
 }
 
 // ------------------------------------------------------------------------------- set-up

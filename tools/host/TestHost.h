@@ -69,6 +69,10 @@ struct HostOptions
     bool checkState = true;   // snapshot/compare around each call and record violations
     bool blendBait = true;    // include GL_BLEND on (neutral function) in the hostile state
     bool callHostInfo = true; // Initialise() also sends host info (39) "ffgl-host" "1.0"
+    // A failed answer to a code the plugin may leave out (abi::IsOptionalCode: resize, connect,
+    // set time, beat info...) counts as done, as real hosts take it, with one warning line per
+    // code on stderr. Off: it fails the call like any other (tests, ffgl-host --strict).
+    bool optionalCodesMayFail = false;
 };
 
 class TestHost : private CallObserver
@@ -155,6 +159,8 @@ public:
     const std::vector<Violation>& Violations() const { return violations_; }
     std::string ViolationReport() const; // one violation per line
     void ClearViolations() { violations_.clear(); }
+    // Optional codes the plugin answered with a failure that was let pass, in first-seen order.
+    const std::vector<uint32_t>& SkippedCodes() const { return skippedCodes_; }
     GLObjectCounts LiveObjects(unsigned maxName = 4096); // on the current context
     // The hostile state that will be set before the next call (for tests of the host itself).
     GLStateSnapshot ExpectedHostState();
@@ -224,6 +230,7 @@ private:
     GLStateSnapshot before_;
     bool checking_ = false;
     std::vector<Violation> violations_;
+    std::vector<uint32_t> skippedCodes_;
     std::string error_;
 };
 

@@ -37,6 +37,11 @@ imports=$(x86_64-w64-mingw32-objdump -p "$DLL" | awk '/DLL Name:/ {print $3}' | 
 result $r "dll exports" "$exports"
 [ "$imports" = "KERNEL32.dll OPENGL32.dll msvcrt.dll " ] && r=ok || r=FAIL
 result $r "dll imports" "$imports"
+# The shipped DLL reads only the documented switches: no trace of the bench's.
+bench_refs=$({ grep -a -o FX_BENCH "$DLL" || true; } | wc -l)
+passes_refs=$({ grep -a -o FX_PASS_TIMES "$DLL" || true; } | wc -l)
+[ "$bench_refs" -eq 0 ] && [ "$passes_refs" -gt 0 ] && r=ok || r=FAIL
+result $r "dll switches" "FX_BENCH: $bench_refs, FX_PASS_TIMES: $passes_refs"
 
 # References from the Linux library: identity dump and the scenarios' last frames.
 if [ ! -f "$LINUX/CMakeCache.txt" ]; then

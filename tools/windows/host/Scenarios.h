@@ -125,9 +125,9 @@ inline bool RenderFrames(ffglhost::TestHost& host, const Scenario& s, std::strin
 
 // One scenario from a fresh host: load, context, instance, settings, frames, read-back.
 inline bool RenderScenario(const std::string& plugin, const Scenario& s, ffglhost::Image& out,
-                           std::string& error)
+                           std::string& error, const ffglhost::HostOptions& options = {})
 {
-    ffglhost::TestHost host;
+    ffglhost::TestHost host(options);
     if (!host.Start(plugin, s.width, s.height))
     {
         error = host.Error();
