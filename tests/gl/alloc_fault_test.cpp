@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -41,7 +42,6 @@ int Count(const std::string& text, const std::string& what)
 struct FaultHost : ::testing::Test
 {
     TestHost host;
-    void* inst = nullptr;
     double t = 0.0;
 
     void Start(const std::string& plugin)
@@ -49,7 +49,6 @@ struct FaultHost : ::testing::Test
         unsetenv("FX_TEST_ALLOC_FAULT");
         ASSERT_TRUE(host.Start(plugin, kW, kH, PixelFormat::RGBA32F)) << host.Error();
         ASSERT_GE(host.AddInput(RenderClipFrame(30, kW, kH)), 0) << host.Error();
-        inst = host.Primary();
     }
     bool Frame()
     {
