@@ -2,6 +2,7 @@
 #include "debris/DebrisPieceBlock.h"
 
 #include "debris/DebrisState.h"
+#include "kit/AllocationErrors.h"
 
 #include <cstdint>
 
@@ -13,7 +14,9 @@ bool CreatePieceBuffer(DebrisState& d)
     glGenBuffers(1, &d.pieceBuffer);
     glBindBuffer(GL_COPY_WRITE_BUFFER, d.pieceBuffer);
     glBufferData(GL_COPY_WRITE_BUFFER, kPieceBlockBytes, nullptr, GL_STREAM_COPY);
+    const bool outOfMemory = AllocationOutOfMemory();
     glBindBuffer(GL_COPY_WRITE_BUFFER, GLuint(previous));
+    if (outOfMemory) ReleasePieceBuffer(d);
     return d.pieceBuffer != 0;
 }
 

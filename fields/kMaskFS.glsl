@@ -7,6 +7,12 @@ uniform float maskMode;
 uniform float lumaKey;
 in vec2 uv;
 out vec4 fragColor;
+// Non-finite components of a float input read as 0, so they never reach a history.
+vec4 finiteTap( vec4 c )
+{
+	c = mix( c, vec4( 0.0 ), isnan( c ) );
+	return mix( c, vec4( 0.0 ), isinf( c ) );
+}
 void main()
 {
 	const vec2 taps[4] = vec2[4]( vec2( -0.25, -0.25 ), vec2( 0.25, -0.25 ), vec2( -0.25, 0.25 ),
@@ -16,7 +22,7 @@ void main()
 	float l  = 0.0;
 	for( int k = 0; k < 4; ++k )
 	{
-		vec4 c  = texture( inputTexture, clamp( uv + taps[ k ] * fieldTexel, 0.0, 1.0 ) * maxUV );
+		vec4 c  = finiteTap( texture( inputTexture, clamp( uv + taps[ k ] * fieldTexel, 0.0, 1.0 ) * maxUV ) );
 		vec3 s  = c.a > 1e-4 ? c.rgb / c.a : vec3( 0.0 );
 		float y = dot( s, vec3( 0.299, 0.587, 0.114 ) );
 		float mm;

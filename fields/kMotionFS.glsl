@@ -13,13 +13,19 @@ float lum( vec3 c )
 {
 	return dot( c, vec3( 0.299, 0.587, 0.114 ) );
 }
+// Non-finite components of a float input read as 0, so they never reach a history.
+vec4 finiteTap( vec4 c )
+{
+	c = mix( c, vec4( 0.0 ), isnan( c ) );
+	return mix( c, vec4( 0.0 ), isinf( c ) );
+}
 void main()
 {
 	const vec2 taps[4] = vec2[4]( vec2( -0.25, -0.25 ), vec2( 0.25, -0.25 ), vec2( -0.25, 0.25 ),
 	                              vec2( 0.25, 0.25 ) );
 	float lc = 0.0;
 	for( int k = 0; k < 4; ++k )
-		lc += lum( texture( inputTexture, clamp( uv + taps[ k ] * fieldTexel, 0.0, 1.0 ) * maxUV ).rgb );
+		lc += lum( finiteTap( texture( inputTexture, clamp( uv + taps[ k ] * fieldTexel, 0.0, 1.0 ) * maxUV ) ).rgb );
 	lc *= 0.25;
 	vec4 p    = texture( prevTex, uv );
 	float thr = mix( 0.14, 0.012, sens );

@@ -136,4 +136,5 @@ void FXBase::ReleaseGL()
 
     scaledWidth = scaledHeight = 0;
     blitFailed = false;
+    fieldFailureReported = false;
 }

@@ -69,6 +69,7 @@ public:
     SharedSlot scaledSlot;
     int scaledWidth = 0, scaledHeight = 0;
     FieldSize fieldSize;
+    bool fieldFailureReported = false; // the failure line of the current run of failed frames
 
     // ---- sections
     StabilisationState stab;

@@ -1,6 +1,8 @@
 // The full-screen quad.
 #include "kit/Quad.h"
 
+#include "kit/AllocationErrors.h"
+
 namespace
 {
 // x, y, z, w, u, v
@@ -27,6 +29,13 @@ bool CreateQuad(Quad& q)
     glBindVertexArray(q.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, q.vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof(kVertices), kVertices, GL_STATIC_DRAW);
+    if (AllocationOutOfMemory())
+    {
+        glBindVertexArray(GLuint(prevVao));
+        glBindBuffer(GL_ARRAY_BUFFER, GLuint(prevBuffer));
+        ReleaseQuad(q);
+        return false;
+    }
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);

@@ -1,33 +1,57 @@
 // Render target creation and release.
 #include "kit/RenderTarget.h"
 
+#include "kit/AllocationErrors.h"
+
+namespace
+{
+// Defines the bound texture's storage, without data. A pixel-unpack buffer the host left bound
+// would turn the null data pointer into an offset into that buffer: it is unbound meanwhile.
+// False when the driver ran out of memory (the error is read here, not left for the host).
+bool DefineStorage(GLenum internalFormat, int width, int height)
+{
+    GLint unpack = 0;
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack);
+    if (unpack) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    const GLenum type = internalFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), width, height, 0, GL_RGBA, type, nullptr);
+    const bool outOfMemory = AllocationOutOfMemory();
+    if (unpack) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpack));
+    return !outOfMemory;
+}
+} // namespace
+
 bool CreateTarget(RenderTarget& t, int width, int height, GLenum internalFormat)
 {
     if (t.framebuffer != 0) return false;
     // Sizes the driver cannot make fail here, without raising a GL error.
     static GLint maxSize = 0;
     if (maxSize <= 0) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (width <= 0 || height <= 0 || width > maxSize || height > maxSize) return false;
+    if (width <= 0 || height <= 0 || width > maxSize || height > maxSize)
+    {
+        NoteAllocationFailure("a side outside 1..GL_MAX_TEXTURE_SIZE");
+        return false;
+    }
     t.width = width;
     t.height = height;
     t.internalFormat = internalFormat;
     glGenFramebuffers(1, &t.framebuffer);
-    if (!t.framebuffer)
-    {
-        ReleaseTarget(t);
-        return false;
-    }
     glGenTextures(1, &t.texture);
-    if (!t.texture)
+    if (!t.framebuffer || !t.texture)
     {
+        NoteAllocationFailure("no GL name");
         ReleaseTarget(t);
         return false;
     }
     GLint prevTex = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &prevTex);
     glBindTexture(GL_TEXTURE_2D, t.texture);
-    GLenum type = internalFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), width, height, 0, GL_RGBA, type, nullptr);
+    if (!DefineStorage(internalFormat, width, height))
+    {
+        glBindTexture(GL_TEXTURE_2D, GLuint(prevTex));
+        ReleaseTarget(t);
+        return false;
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -45,6 +69,7 @@ bool CreateTarget(RenderTarget& t, int width, int height, GLenum internalFormat)
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(prevRead));
     if (status != GL_FRAMEBUFFER_COMPLETE)
     {
+        NoteAllocationFailure(status ? GLEnumName(status) : "framebuffer status unknown");
         ReleaseTarget(t);
         return false;
     }

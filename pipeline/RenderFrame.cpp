@@ -6,6 +6,8 @@
 #include "diagnostics/PassTimers.h"
 #include "diagnostics/PerfLog.h"
 #include "fields/FieldPasses.h"
+#include "kit/AllocationErrors.h"
+#include "kit/Log.h"
 #include "kit/Scopes.h"
 #include "pipeline/ClearTarget.h"
 #include "pipeline/MainSelect.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 extern const char kQuadVS[];
@@ -45,13 +48,30 @@ bool ReadFrame(FXBase& fx, const ProcessOpenGLStruct* frame, FrameContext& fc)
     fc.hostTime = fx.clock.hostTime;
     return true;
 }
+
+// One line per run of failed frames; the next frame tries the allocation again.
+void ReportFieldFailure(FXBase& fx, const FrameContext& fc)
+{
+    if (fx.fieldFailureReported) return;
+    fx.fieldFailureReported = true;
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "FXBase: frame not drawn: the %dx%d analysis fields could not be made (%s)",
+                  fc.fieldW, fc.fieldH, LastAllocationFailure());
+    KitLog(line);
+}
 } // namespace
 
 FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
 {
     FrameContext fc;
     if (!ReadFrame(*this, frame, fc)) return FF_FAIL;
-    if (!AllocateFieldTargets(*this, fc)) return FF_FAIL;
+    if (!AllocateFieldTargets(*this, fc))
+    {
+        ReportFieldFailure(*this, fc);
+        return FF_FAIL;
+    }
+    fieldFailureReported = false;
 
     // Mask options.
     fc.maskMode = ParamOr("Mask_Source", 0.0f);
@@ -174,10 +194,10 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
                 SetUniform1f(mainProgram, "fxInertiaPre", 0.0f);
             }
         }
-        const GLuint reveal = motionReveal ? CurrentRevealField(*this) : 0;
-        if (reveal)
+        // Always unit 6: a sampler left at its default reads unit 0, the input picture.
+        if (motionReveal)
         {
-            BindTextureUnit(6, reveal);
+            BindTextureUnit(6, RevealFieldTexture(*this));
             SetUniform1i(mainProgram, "revealField", 6);
         }
         BindServicesForMain(*this, fc);

@@ -42,7 +42,7 @@ int FieldHeight(int viewportW, int viewportH)
 {
     double w = std::max(1, viewportW);
     double h = std::max(1, viewportH);
-    return std::max(16, Nearest(480.0 * h / w));
+    return std::clamp(Nearest(double(kFieldWidth) * h / w), 16, kFieldMaxHeight);
 }
 
 int RenderSide(int side, float scale)

@@ -20,5 +20,12 @@ int RenderSide(int side, float scale);
 // 4,000,000 pixels.
 bool UsesInertiaTarget(bool genericInertia, int rW, int rH);
 
-// Field height for a declared viewport: max(16, nearest(480 * h / w)), sides taken as at least 1.
+// The analysis fields are 480 texels wide; their height follows the viewport's aspect between 16
+// and kFieldMaxHeight rows (a 1:4 portrait), so a tall LED column cannot ask for a field taller
+// than the driver can make or than the field memory budget allows.
+constexpr int kFieldWidth = 480;
+constexpr int kFieldMaxHeight = 4 * kFieldWidth;
+
+// Field height for a declared viewport: nearest(480 * h / w) clamped to 16..kFieldMaxHeight,
+// sides taken as at least 1.
 int FieldHeight(int viewportW, int viewportH);

@@ -140,11 +140,24 @@ GLuint CurrentRevealField(const FXBase& fx)
     return fx.stab.history.Current().texture;
 }
 
+GLuint RevealFieldTexture(FXBase& fx)
+{
+    if (const GLuint history = CurrentRevealField(fx)) return history;
+    RenderTarget& empty = fx.stab.noHistory;
+    if (!empty.Exists() && CreateTarget(empty, 1, 1, GL_RGBA8))
+    {
+        FramebufferScope bound(empty.framebuffer);
+        ClearBoundTarget();
+    }
+    return empty.texture;
+}
+
 void ReleaseStabilisation(FXBase& fx)
 {
     StabilisationState& s = fx.stab;
     s.stab.Release();
     s.history.Release();
+    ReleaseTarget(s.noHistory);
     s.width = s.height = 0;
     s.active = s.historyActive = false;
     s.historyProgramFailed = false;

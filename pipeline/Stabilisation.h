@@ -12,5 +12,10 @@ void RunStabilisation(FXBase& fx, FrameContext& fc);
 // The current motion-history target, bound as revealField; 0 when it does not exist.
 GLuint CurrentRevealField(const FXBase& fx);
 
+// What the main pass binds as revealField: the current motion-history target or, while there is
+// none, a 1 x 1 transparent black texture (no motion anywhere) made on first need. 0 only when
+// that cannot be made either.
+GLuint RevealFieldTexture(FXBase& fx);
+
 // Releases both pairs, resets the size, clears the flags and the history program's failed flag.
 void ReleaseStabilisation(FXBase& fx);

@@ -13,6 +13,7 @@ struct StabilisationState
     int stabWarm = 2;
     PingPong history;
     int historyWarm = 2;
+    RenderTarget noHistory; // 1 x 1 transparent black: revealField while no history target exists
     Program stabProgram;
     Program historyProgram;
     bool historyProgramFailed = false;

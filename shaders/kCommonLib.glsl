@@ -167,7 +167,7 @@ float fbm3(vec3 p)
 }
 
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-vec4 srcPM(vec2 p) { return texture(inputTexture, clamp(p, vec2(0.0), vec2(1.0)) * maxUV); }
+vec4 srcPM(vec2 p) { return fxFinite(texture(inputTexture, clamp(p, vec2(0.0), vec2(1.0)) * maxUV)); }
 vec3 srcRGB(vec2 p)
 {
     vec4 c = srcPM(p);

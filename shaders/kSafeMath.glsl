@@ -5,6 +5,13 @@ vec2 fxPow(vec2 x, vec2 y) { return pow(max(x, vec2(1e-30)), y); }
 vec3 fxPow(vec3 x, vec3 y) { return pow(max(x, vec3(1e-30)), y); }
 vec4 fxPow(vec4 x, vec4 y) { return pow(max(x, vec4(1e-30)), y); }
 
+// Non-finite components read as 0 (a float input's bad texel must not reach any history).
+vec4 fxFinite(vec4 c)
+{
+    c = mix(c, vec4(0.0), isnan(c));
+    return mix(c, vec4(0.0), isinf(c));
+}
+
 float fxSqrt(float x) { return sqrt(max(x, 0.0)); }
 vec2 fxSqrt(vec2 x) { return sqrt(max(x, vec2(0.0))); }
 vec3 fxSqrt(vec3 x) { return sqrt(max(x, vec3(0.0))); }

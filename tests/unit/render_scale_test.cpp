@@ -45,3 +45,20 @@ TEST(RenderScale, NearestAndFieldHeight)
     EXPECT_EQ(FieldHeight(1920, 1080), 270);
     EXPECT_EQ(FieldHeight(0, 0), 480); // sides taken as at least 1
 }
+
+TEST(RenderScale, FieldHeightStopsAtFourTimesTheWidth)
+{
+    struct Case
+    {
+        int w, h, fieldH;
+    };
+    const Case cases[] = {
+        {1080, 1920, 853},  // portrait: the aspect rule as before
+        {1081, 4320, 1918}, // just under 1:4
+        {1080, 4320, 1920}, // 1:4, the last aspect the rule follows
+        {1080, 4400, 1920}, {64, 4096, 1920}, {16, 4096, 1920}, {2, 3000, 1920}, {1, 16384, 1920},
+        {4096, 16, 16},     {3000, 2, 16},    {16384, 1, 16},   {1, 1, 480},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FieldHeight(c.w, c.h), c.fieldH) << c.w << "x" << c.h;
+}
