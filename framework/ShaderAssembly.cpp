@@ -182,7 +182,8 @@ AssembledShaders AssembleShaders(const AssemblyInputs& in)
                                  Flag(in.make3D) + "\n#define FX_MOTION_REVEAL " +
                                  Flag(in.motionReveal) + "\n#define FX_BRAND " + Flag(in.brandKit) +
                                  "\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n"
-                                 "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n";
+                                 "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n"
+                                 "uniform sampler2D fxHostInput;\n";
     const std::string effect = ReplaceAll(
         ReplaceFirst(in.effectSource, "void main()", "void fxMainQuarn()"), "i_uv", "fxUV");
     out.main = Compose(switches, {{"common library", kCommonLib},

@@ -46,6 +46,11 @@ void main()
         fragColor = mix(srcPM(uv0), fragColor, mix(1.0, mv, Motion));
     }
 #endif
+#ifdef FX_INPUT_MIX
+    // Premultiplied, so each side weighs by its coverage.
+    vec4 hostIn = texture(fxHostInput, clamp(uv0, vec2(0.0), vec2(1.0)) * maxUV);
+    fragColor = safePM(mix(hostIn, fragColor, FX_INPUT_MIX));
+#endif
 #if FX_BRAND
     fragColor = brandScreen(fragColor, uv0);
 #endif

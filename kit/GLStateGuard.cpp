@@ -12,10 +12,14 @@ GLStateGuard::GLStateGuard()
     {
         glActiveTexture(GLenum(GL_TEXTURE0 + i));
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &textures[i]);
+        glGetIntegerv(GL_SAMPLER_BINDING, &samplers[i]);
+        if (samplers[i]) glBindSampler(GLuint(i), 0);
     }
     glActiveTexture(GLenum(activeTexture));
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+    if (unpackBuffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
 }
 
 GLStateGuard::~GLStateGuard()
@@ -28,8 +32,10 @@ GLStateGuard::~GLStateGuard()
     {
         glActiveTexture(GLenum(GL_TEXTURE0 + i));
         glBindTexture(GL_TEXTURE_2D, GLuint(textures[i]));
+        if (samplers[i]) glBindSampler(GLuint(i), GLuint(samplers[i]));
     }
     glActiveTexture(GLenum(activeTexture));
     glBindVertexArray(GLuint(vertexArray));
     glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
+    if (unpackBuffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
 }

@@ -3,8 +3,13 @@
 
 #include "kit/GL.h"
 
-// Framebuffers, viewport, program, active unit, 2D textures on units 0..15, vertex array and
-// array buffer. Blend, depth and scissor are never changed by the plugin, so not saved.
+// Framebuffers, viewport, program, active unit, 2D textures and sampler objects on units 0..15,
+// vertex array, array buffer and pixel-unpack buffer. Blend, depth and scissor are never changed
+// by the plugin, so not saved.
+//
+// A host's sampler object overrides the filtering and wrapping of whatever texture the plugin
+// binds on that unit, and a host's unpack buffer turns the plugin's texture allocations into
+// reads from it; both are unbound for the call and rebound on exit.
 class GLStateGuard
 {
 public:
@@ -21,6 +26,8 @@ private:
     GLint program = 0;
     GLint activeTexture = GL_TEXTURE0;
     GLint textures[kUnits] = {};
+    GLint samplers[kUnits] = {};
     GLint vertexArray = 0;
     GLint arrayBuffer = 0;
+    GLint unpackBuffer = 0;
 };

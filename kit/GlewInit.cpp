@@ -17,6 +17,7 @@ bool EntryPointsPresent()
         reinterpret_cast<const void*>(glBindBufferBase),
         reinterpret_cast<const void*>(glBindBufferRange),
         reinterpret_cast<const void*>(glBindFramebuffer),
+        reinterpret_cast<const void*>(glBindSampler),
         reinterpret_cast<const void*>(glBindVertexArray),
         reinterpret_cast<const void*>(glBufferData),
         reinterpret_cast<const void*>(glCheckFramebufferStatus),

@@ -1,6 +1,7 @@
 // Parameter kinds of the kit.
 #include "kit/Params.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -10,7 +11,8 @@ bool ParamRange::SetValue(float v)
 {
     // A NaN or infinite value would poison every uniform and CPU read downstream.
     if (!std::isfinite(v)) return false;
-    value = v;
+    // Held inside the published range: the shaders' edges (smoothstep, mix) assume it.
+    value = std::min(std::max(v, std::min(min, max)), std::max(min, max));
     return true;
 }
 
@@ -22,8 +24,10 @@ void ParamRange::FormatValue(char* out, size_t size) const
 bool ParamOption::SetValue(float v)
 {
     if (!std::isfinite(v)) return false;
-    double whole = std::trunc(double(v));
-    value = (v >= 0.0f && whole < double(options.size())) ? v : 0.0f;
+    // Held inside 0 .. last index, then the nearest entry (halves up): every reader, the display
+    // text and code 9 then agree on the one index stored.
+    const float last = GetMax();
+    value = std::round(std::min(std::max(v, 0.0f), last));
     return true;
 }
 

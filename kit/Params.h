@@ -23,7 +23,8 @@ public:
     virtual float GetMin() const { return 0.0f; }
     virtual float GetMax() const { return 1.0f; }
 
-    // Stores a host value. Returns false (keeping the old value) for values the kind rejects.
+    // Stores a host value held inside [GetMin(), GetMax()], the range code 41 reports. Returns
+    // false (keeping the old value) for NaN and infinities.
     virtual bool SetValue(float v) = 0;
     // The current value as text in real units.
     virtual void FormatValue(char* out, size_t size) const = 0;
@@ -58,7 +59,8 @@ public:
 
     float GetMin() const override { return 0.0f; }
     float GetMax() const override { return options.empty() ? 0.0f : float(options.size() - 1); }
-    // Keeps a value whose integer part indexes an entry; anything else becomes 0.
+    // Stores an entry index: the value held inside 0 .. last index, then the nearest entry
+    // (below the first gives the first, past the last gives the last, 1.5 gives 2).
     bool SetValue(float v) override;
     void FormatValue(char* out, size_t size) const override;
 

@@ -104,6 +104,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
     if (motionReveal)
         fc.historyRequest = ParamOr("Motion_Mode", 0.0f) > 0.5f && ParamOr("Motion", 1.0f) > 0.001f;
     fc.stabRequest = !scope || scope->value >= 0.5f;
+    const GLuint hostInput = fc.input.texture; // what an effect's blend with the input gives back
     RunStabilisation(*this, fc);
 
     // "fields"
@@ -168,6 +169,8 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
         SelectMainProgram(*this, fc);
         BindTextureUnit(0, fc.input.texture);
         SetUniform1i(mainProgram, "inputTexture", 0);
+        BindTextureUnit(2, hostInput);
+        SetUniform1i(mainProgram, "fxHostInput", 2);
         SetUniform2f(mainProgram, "maxUV", fc.maxU, fc.maxV);
         SetUniform2f(mainProgram, "fieldTexel", fc.fieldTexelX, fc.fieldTexelY);
         if (offscreen) SetUniform2f(mainProgram, "resolution", float(targetW), float(targetH));
@@ -213,6 +216,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
         BindTextureUnit(6, 0);
         if (fc.inertiaPre) BindTextureUnit(15, 0);
         if (motionFieldOn) BindTextureUnit(3, 0);
+        BindTextureUnit(2, 0);
         BindTextureUnit(1, 0);
         BindTextureUnit(0, 0);
         glUseProgram(0);

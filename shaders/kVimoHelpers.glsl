@@ -76,13 +76,15 @@ vec2 vor(vec2 q)
     }
     return vec2(d1, d2);
 }
-// Last step of every effect: volume light, blend with the input by Mix, premultiplied guard.
+// Last step of every effect: volume light and the premultiplied guard.
 vec4 finish(vec3 col, float alpha, vec2 uv)
 {
-    vec4 o = srcPM(uv);
-    vec3 orig = o.a > 1e-4 ? o.rgb / o.a : vec3(0.0);
-    vec3 c = mix(orig, clamp(vol3D(clamp(col, 0.0, 1.0), uv, Volume_3D), 0.0, 1.0), Mix);
-    float aa = mix(o.a, clamp(alpha, 0.0, 1.0), Mix);
+    vec3 c = clamp(vol3D(clamp(col, 0.0, 1.0), uv, Volume_3D), 0.0, 1.0);
+    float aa = clamp(alpha, 0.0, 1.0);
     return safePM(vec4(c * aa, aa));
 }
+// The effect's blend with the input: the framework entry applies it last, after its own looks,
+// against the host's input as sent and where it lies (not where the effect was displaced). Mix 0
+// is the input, Mix 1 the whole effect.
+#define FX_INPUT_MIX Mix
 // ---------------------------------------------------------------- end Vimo helpers

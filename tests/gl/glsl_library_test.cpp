@@ -193,6 +193,7 @@ protected:
         for (const Fill& f : kFills)
             if (*f.sampler) glUniform1i(glGetUniformLocation(prog, f.sampler), f.unit);
         glUniform1i(glGetUniformLocation(prog, "inputTexture"), inputUnit);
+        glUniform1i(glGetUniformLocation(prog, "fxHostInput"), inputUnit);
         glUniform2f(glGetUniformLocation(prog, "resolution"), resX, resY);
         glUniform2f(glGetUniformLocation(prog, "maxUV"), 1.0f, 1.0f);
         glUniform2f(glGetUniformLocation(prog, "fieldTexel"), 1.0f / kSize, 1.0f / kSize);
@@ -295,10 +296,11 @@ TEST_F(GlslLibrary, Values)
          0.0f,
          {{"Scope", 1.0f}, {"Mask_Source", 1.0f}},
          kTransparentUnit},
+        // The blend with the input by Mix is the framework entry's, after its looks.
         {"finish(vec3(2.0, 0.5, -1.0), 0.5, uv)",
-         {{0.1f, 0.2f, 0.3f, 0.5f}},
+         {{0.5f, 0.25f, 0.0f, 0.5f}},
          1e-6f,
-         {{"Mix", 0.0f}}},
+         {{"Mix", 0.0f}, {"Volume_3D", 0.0f}}},
         {"finish(vec3(2.0, 0.5, -1.0), 0.5, uv)",
          {{0.5f, 0.25f, 0.0f, 0.5f}},
          1e-6f,

@@ -22,6 +22,7 @@ enum class Misbehave
     RaiseError,         // glEnable(invalid) during process
     TouchBlend,         // glDisable(GL_BLEND) during process
     BindOwnFramebuffer, // glBindFramebuffer(0) during process
+    UnbindSampler,      // glBindSampler(3, 0) during process
 };
 
 struct Echo
@@ -156,6 +157,9 @@ Mixed EchoPlugMain(uint32_t code, Mixed in, void* instance)
         case Misbehave::BindOwnFramebuffer:
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             break;
+        case Misbehave::UnbindSampler:
+            glBindSampler(3, 0);
+            break;
         case Misbehave::None:
             break;
         }
@@ -235,6 +239,7 @@ TEST(HostFixture, RecordsEveryKindOfViolation)
         {Misbehave::RaiseError, "left GL_INVALID_ENUM"},
         {Misbehave::TouchBlend, "blend: on -> off"},
         {Misbehave::BindOwnFramebuffer, "draw framebuffer"},
+        {Misbehave::UnbindSampler, "sampler on unit 3: "},
     };
     for (const Case& c : cases)
     {

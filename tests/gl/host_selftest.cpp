@@ -95,6 +95,15 @@ TEST(HostSelfTest, StateSnapshotDetectsChangedBinding)
         ffglhost::DiffGLState(before, ffglhost::GLStateSnapshot::Capture()).find("scissor test"),
         std::string::npos);
     glDisable(GL_SCISSOR_TEST);
+    GLuint sampler = 0;
+    glGenSamplers(1, &sampler);
+    glBindSampler(7, sampler);
+    EXPECT_NE(ffglhost::DiffGLState(before, ffglhost::GLStateSnapshot::Capture())
+                  .find("sampler on unit 7"),
+              std::string::npos);
+    before.Apply();
+    EXPECT_EQ(ffglhost::DiffGLState(before, ffglhost::GLStateSnapshot::Capture()), "");
+    glDeleteSamplers(1, &sampler);
     EXPECT_TRUE(ffglhost::DrainGLErrors().empty());
     glBindTexture(GL_TEXTURE_2D, 12345); // core profile: never generated -> GL_INVALID_OPERATION
     const std::vector<unsigned> errors = ffglhost::DrainGLErrors();
@@ -251,6 +260,10 @@ TEST(HostSelfTest, TestHostTargetInputsAndHostileState)
     EXPECT_EQ(s.scissorBox[2], 3);
     EXPECT_EQ(s.viewport[2], 8);
     EXPECT_EQ(s.viewport[3], 4);
+    for (int u = 0; u < ffglhost::GLStateSnapshot::kUnits; ++u)
+        EXPECT_NE(s.sampler[u], 0) << "unit " << u;
+    EXPECT_NE(s.sampler[0], s.sampler[1]);
+    EXPECT_NE(s.pixelUnpackBuffer, 0);
     EXPECT_TRUE(host.Violations().empty());
 }
 

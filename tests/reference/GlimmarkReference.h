@@ -62,15 +62,15 @@ inline RGBA Pixel(const RGBA& in, const Params& p = {})
     const RGB darkTone = Hsv2Rgb(p.hue, 0.9f, p.dark);
     const RGB brightTone = Hsv2Rgb(Fract(p.hue), 0.85f, 1.0f);
     const float hi = std::pow(std::max(v * L, 1e-30f), 3.0f) * 0.45f;
+    // The toned picture under the input's alpha, then blended with the input, premultiplied.
     RGBA out{};
-    const float aa = Clamp01(a) * p.mix + a * (1.0f - p.mix);
+    const float aa = Clamp01(a);
     for (int i = 0; i < 3; ++i)
     {
         float col = darkTone[i] + (brightTone[i] - darkTone[i]) * v + hi;
-        float c = s[i] + (Clamp01(col) - s[i]) * p.mix;
-        out[i] = c * aa;
+        out[i] = in[i] + (Clamp01(col) * aa - in[i]) * p.mix;
     }
-    out[3] = aa;
+    out[3] = in[3] + (aa - in[3]) * p.mix;
     // Final guard: clamp to 0..1, colour not above alpha.
     out[3] = Clamp01(out[3]);
     for (int i = 0; i < 3; ++i)

@@ -166,18 +166,38 @@ TEST(CommonParams, GenericInertiaFollowsTheSource)
     }
 }
 
-TEST(CommonParams, OptionValuesOutsideTheListBecomeZero)
+TEST(CommonParams, OptionValuesSnapToTheNearestEntryInsideTheList)
 {
     Vimo_Glimmark fx;
     ffglqs::Param* scale = fx.FindParam("Render_Scale");
     EXPECT_TRUE(scale->SetValue(3.7f));
-    EXPECT_FLOAT_EQ(scale->value, 3.7f);
-    EXPECT_TRUE(scale->SetValue(4.0f));
+    EXPECT_FLOAT_EQ(scale->value, 3.0f);
+    EXPECT_TRUE(scale->SetValue(4.0f)); // past the last entry
+    EXPECT_FLOAT_EQ(scale->value, 3.0f);
+    EXPECT_TRUE(scale->SetValue(1.5f));
+    EXPECT_FLOAT_EQ(scale->value, 2.0f);
+    EXPECT_TRUE(scale->SetValue(0.49999997f));
     EXPECT_FLOAT_EQ(scale->value, 0.0f);
     EXPECT_TRUE(scale->SetValue(-0.5f)); // below the first entry
     EXPECT_FLOAT_EQ(scale->value, 0.0f);
     EXPECT_FALSE(scale->SetValue(NAN));
+    EXPECT_FLOAT_EQ(scale->value, 0.0f);
     ffglqs::Param* hue = fx.FindParam("Hue");
     EXPECT_FALSE(hue->SetValue(INFINITY));
     EXPECT_FLOAT_EQ(hue->value, 0.5f);
+}
+
+TEST(CommonParams, RangedValuesAreHeldInsideTheirRange)
+{
+    Vimo_Glimmark fx;
+    ffglqs::Param* soft = fx.FindParam("Softness"); // 0 .. 0.5
+    EXPECT_TRUE(soft->SetValue(5.5f));
+    EXPECT_FLOAT_EQ(soft->value, 0.5f);
+    EXPECT_TRUE(soft->SetValue(-1.0f));
+    EXPECT_FLOAT_EQ(soft->value, 0.0f);
+    EXPECT_TRUE(soft->SetValue(0.3f));
+    EXPECT_FLOAT_EQ(soft->value, 0.3f);
+    ffglqs::Param* inertia = fx.FindParam("Inertia"); // 0 .. 2
+    EXPECT_TRUE(inertia->SetValue(1e30f));
+    EXPECT_FLOAT_EQ(inertia->value, 2.0f);
 }

@@ -63,7 +63,8 @@ TEST(MainVariants, EachKeyFixesItsConditionsAndKeepsTheLines)
         {kInertia | kInertiaPre, "if (fxInertiaPre > 0.5)", "if (true)"},
         {kStudio3D, "if (Studio_3D > 0.001)", "if (true)"},
         {kReveal, "if (Motion_Mode > 0.5 && Motion > 0.001)", "if (true)"},
-        {0, "vol3D(clamp(col, 0.0, 1.0), uv, Volume_3D)", "mix(orig, clamp(clamp(col, 0.0, 1.0)"},
+        {0, "vol3D(clamp(col, 0.0, 1.0), uv, Volume_3D)",
+         "c = clamp(clamp(col, 0.0, 1.0), 0.0, 1.0)"},
     };
     for (const Case& c : cases)
     {

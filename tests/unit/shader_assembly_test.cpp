@@ -99,7 +99,8 @@ TEST(ShaderAssembly, GlimmarkMainText)
     EXPECT_TRUE(StartsWith(text, "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n"
                                  "#define FX_MOTION_REVEAL 1\n#define FX_BRAND 0\n"
                                  "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n"
-                                 "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n"));
+                                 "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n"
+                                 "uniform sampler2D fxHostInput;\n"));
     EXPECT_TRUE(out.pre.text.empty() && out.pre.pieces.empty());
     EXPECT_TRUE(out.state.text.empty() && out.state.pieces.empty());
 
@@ -107,6 +108,18 @@ TEST(ShaderAssembly, GlimmarkMainText)
     EXPECT_NE(text.find("void fxMainQuarn()"), std::string::npos);
     EXPECT_NE(text.find("#define SETUP vec2 uv = fxUV / maxUV;"), std::string::npos);
     EXPECT_NE(text.find("vec2 uv0 = i_uv / maxUV;"), std::string::npos);
+
+    // The effect names its blend with the input; the entry applies it after the 3D and reveal
+    // looks, before branding.
+    const size_t mixDefined = text.find("#define FX_INPUT_MIX Mix\n");
+    const size_t reveal = text.find("#if FX_MOTION_REVEAL");
+    const size_t mixApplied = text.find("#ifdef FX_INPUT_MIX");
+    const size_t brand = text.find("#if FX_BRAND");
+    ASSERT_NE(mixDefined, std::string::npos);
+    EXPECT_LT(mixDefined, text.find("void main()"));
+    EXPECT_LT(reveal, mixApplied);
+    EXPECT_LT(mixApplied, brand);
+    EXPECT_NE(brand, std::string::npos);
 
     // Safe math verbatim, everything after it rewritten.
     ASSERT_EQ(out.main.pieces.size(), 5u);

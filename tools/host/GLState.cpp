@@ -20,6 +20,7 @@ GLStateSnapshot GLStateSnapshot::Capture()
     {
         glActiveTexture(GL_TEXTURE0 + u);
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture2D[u]);
+        glGetIntegerv(GL_SAMPLER_BINDING, &s.sampler[u]);
     }
     glActiveTexture(GLenum(s.activeTexture));
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &s.vertexArray);
@@ -37,6 +38,7 @@ GLStateSnapshot GLStateSnapshot::Capture()
     s.scissorTest = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
     glGetIntegerv(GL_SCISSOR_BOX, s.scissorBox);
     glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &s.pixelPackBuffer);
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &s.pixelUnpackBuffer);
     glGetIntegerv(GL_PACK_ALIGNMENT, &s.packAlignment);
     glGetIntegerv(GL_PACK_ROW_LENGTH, &s.packRowLength);
     glGetIntegerv(GL_PACK_SKIP_PIXELS, &s.packSkipPixels);
@@ -79,6 +81,7 @@ void GLStateSnapshot::Apply() const
     {
         glActiveTexture(GL_TEXTURE0 + u);
         glBindTexture(GL_TEXTURE_2D, GLuint(texture2D[u]));
+        glBindSampler(GLuint(u), GLuint(sampler[u]));
     }
     glActiveTexture(GLenum(activeTexture));
     glBindVertexArray(GLuint(vertexArray));
@@ -93,6 +96,7 @@ void GLStateSnapshot::Apply() const
     SetEnabled(GL_SCISSOR_TEST, scissorTest);
     glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(pixelPackBuffer));
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(pixelUnpackBuffer));
     glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
     glPixelStorei(GL_PACK_ROW_LENGTH, packRowLength);
     glPixelStorei(GL_PACK_SKIP_PIXELS, packSkipPixels);
@@ -167,6 +171,8 @@ std::string DiffGLState(const GLStateSnapshot& a, const GLStateSnapshot& b)
         char field[48];
         std::snprintf(field, sizeof field, "texture 2D on unit %d", u);
         d.Int(field, a.texture2D[u], b.texture2D[u]);
+        std::snprintf(field, sizeof field, "sampler on unit %d", u);
+        d.Int(field, a.sampler[u], b.sampler[u]);
     }
     d.Int("vertex array", a.vertexArray, b.vertexArray);
     d.Int("array buffer", a.arrayBuffer, b.arrayBuffer);
@@ -183,6 +189,7 @@ std::string DiffGLState(const GLStateSnapshot& a, const GLStateSnapshot& b)
     d.Bool("scissor test", a.scissorTest, b.scissorTest);
     d.Ints4("scissor box", a.scissorBox, b.scissorBox);
     d.Int("pixel pack buffer", a.pixelPackBuffer, b.pixelPackBuffer);
+    d.Int("pixel unpack buffer", a.pixelUnpackBuffer, b.pixelUnpackBuffer);
     d.Int("pack alignment", a.packAlignment, b.packAlignment);
     d.Int("pack row length", a.packRowLength, b.packRowLength);
     d.Int("pack skip pixels", a.packSkipPixels, b.packSkipPixels);
@@ -208,6 +215,9 @@ std::string DescribeGLState(const GLStateSnapshot& s)
       << ", textures [";
     for (int u = 0; u < GLStateSnapshot::kUnits; ++u)
         o << (u ? " " : "") << s.texture2D[u];
+    o << "], samplers [";
+    for (int u = 0; u < GLStateSnapshot::kUnits; ++u)
+        o << (u ? " " : "") << s.sampler[u];
     o << "], vao " << s.vertexArray << ", array buffer " << s.arrayBuffer << ", element buffer "
       << s.elementArrayBuffer << ", blend " << (s.blend ? "on" : "off") << ", depth "
       << (s.depthTest ? "on" : "off") << ", scissor " << (s.scissorTest ? "on" : "off");

@@ -19,6 +19,7 @@ struct GLStateSnapshot
     int program = 0;
     int activeTexture = 0; // GL_TEXTURE0 + unit
     int texture2D[kUnits] = {};
+    int sampler[kUnits] = {}; // sampler object bound on each unit (0: the texture's own state)
     int vertexArray = 0;
     int arrayBuffer = 0;
     int elementArrayBuffer = 0; // of the bound vertex array
@@ -29,9 +30,11 @@ struct GLStateSnapshot
     bool depthTest = false;
     bool scissorTest = false;
     int scissorBox[4] = {0, 0, 0, 0};
-    // Read-back and buffer state: pixel-pack buffer and store settings, read-colour clamp, the
-    // generic and copy-write buffer bindings, and uniform buffer binding point 0 with its range.
+    // Read-back and buffer state: pixel-pack and pixel-unpack buffers, pack store settings,
+    // read-colour clamp, the generic and copy-write buffer bindings, and uniform buffer binding
+    // point 0 with its range.
     int pixelPackBuffer = 0;
+    int pixelUnpackBuffer = 0;
     int packAlignment = 4, packRowLength = 0, packSkipPixels = 0, packSkipRows = 0;
     int packSwapBytes = 0;
     int clampReadColor = 0;

@@ -211,6 +211,7 @@ bool TestHost::CreateTarget(int width, int height, PixelFormat format)
         glDeleteTextures(1, &slot->colour);
         slot->fbo = slot->colour = 0;
     }
+    HostUnpackState();
     glGenTextures(1, &slot->colour);
     glBindTexture(GL_TEXTURE_2D, slot->colour);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(InternalFormat(format)), width, height, 0, GL_RGBA,
@@ -298,6 +299,15 @@ bool TestHost::CreateBait(ContextSlot& slot)
     glBindBuffer(GL_UNIFORM_BUFFER, b.uniformBuffer);
     glBufferData(GL_UNIFORM_BUFFER, 1024, nullptr, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    // Sampler objects override every texture's own filtering and wrapping on their unit.
+    glGenSamplers(2, b.samplers);
+    for (GLuint sampler : b.samplers)
+    {
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
     return DrainGLErrors().empty();
 }
 
@@ -312,6 +322,9 @@ void TestHost::FreeContextObjects(ContextSlot& slot)
     Bait& b = slot.bait;
     glUseProgram(0);
     glBindVertexArray(0);
+    for (int u = 0; u < GLStateSnapshot::kUnits; ++u)
+        glBindSampler(GLuint(u), 0);
+    if (b.samplers[0]) glDeleteSamplers(2, b.samplers);
     if (b.program) glDeleteProgram(b.program);
     glDeleteTextures(4, b.textures);
     if (b.vao) glDeleteVertexArrays(1, &b.vao);
@@ -354,6 +367,7 @@ void TestHost::ApplyHostileState(ContextSlot& slot)
         }
         glActiveTexture(GL_TEXTURE0 + GLenum(u));
         glBindTexture(GL_TEXTURE_2D, tex);
+        glBindSampler(GLuint(u), options_.samplerBait ? b.samplers[u & 1] : 0);
     }
     glActiveTexture(GL_TEXTURE5);
     glBindVertexArray(b.vao); // brings the bait element buffer
@@ -378,6 +392,7 @@ void TestHost::ApplyHostileState(ContextSlot& slot)
     glScissor(1, 2, 3, 4);
     // Read-back state a host may leave set: a bound pack buffer, odd store settings, clamping.
     glBindBuffer(GL_PIXEL_PACK_BUFFER, b.uniformBuffer);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, b.uniformBuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 7);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 2);
@@ -388,6 +403,13 @@ void TestHost::ApplyHostileState(ContextSlot& slot)
     // A range of the host's own block data on binding point 0, and another generic binding.
     glBindBufferRange(GL_UNIFORM_BUFFER, 0, b.uniformBuffer, 256, 512);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
+}
+
+void TestHost::HostUnpackState()
+{
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
 GLStateSnapshot TestHost::ExpectedHostState()
@@ -492,8 +514,7 @@ int TestHost::AddInput(const Image& image, const InputOptions& options)
     in.format = options.format;
     glGenTextures(1, &in.texture);
     glBindTexture(GL_TEXTURE_2D, in.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    HostUnpackState();
     if (options.format == PixelFormat::RGBA8)
     {
         std::vector<uint8_t> bytes(padded.rgba.size());
@@ -538,7 +559,7 @@ bool TestHost::UpdateInput(int index, const Image& image)
         image.rgba.size() != size_t(image.width) * size_t(image.height) * 4)
         return Fail("UpdateInput: size differs from the input's");
     glBindTexture(GL_TEXTURE_2D, in.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    HostUnpackState();
     if (in.format == PixelFormat::RGBA8)
     {
         std::vector<uint8_t> bytes(image.rgba.size());

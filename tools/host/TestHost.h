@@ -16,7 +16,8 @@
 // units 0, 2, 5, 9 and 15, active unit 5, a bait vertex array with a bait element buffer and a
 // bait array buffer bound, blending on with a non-default but output-neutral function
 // (GL_CONSTANT_COLOR, GL_ONE_MINUS_CONSTANT_ALPHA with blend colour 1,1,1,1: result = source),
-// scissor box (1,2,3,4) with the scissor test off, depth test off. It snapshots that state
+// scissor box (1,2,3,4) with the scissor test off, depth test off, NEAREST/REPEAT sampler objects
+// on units 0..15, a buffer bound for pixel unpacking (and packing). It snapshots that state
 // (GLState.h), makes the call, snapshots again, and records a Violation for every changed field
 // and for every GL error raised during the call; after a violation the state is put back so the
 // next call is judged on its own.
@@ -68,6 +69,7 @@ struct HostOptions
     bool hostileState = true; // set the non-default host state described above before each call
     bool checkState = true;   // snapshot/compare around each call and record violations
     bool blendBait = true;    // include GL_BLEND on (neutral function) in the hostile state
+    bool samplerBait = true;  // include sampler objects on units 0..15 in the hostile state
     bool callHostInfo = true; // Initialise() also sends host info (39) "ffgl-host" "1.0"
     // A failed answer to a code the plugin may leave out (abi::IsOptionalCode: resize, connect,
     // set time, beat info...) counts as done, as real hosts take it, with one warning line per
@@ -186,7 +188,8 @@ private:
         unsigned vao = 0;
         unsigned arrayBuffer = 0;
         unsigned elementBuffer = 0;
-        unsigned uniformBuffer = 0; // also bound for pixel packing and copy writes
+        unsigned uniformBuffer = 0;    // also bound for pixel packing, unpacking and copy writes
+        unsigned samplers[2] = {0, 0}; // NEAREST, REPEAT; alternate over the units
     };
     struct ContextSlot
     {
@@ -212,6 +215,7 @@ private:
     ContextSlot* Current();
     bool CreateBait(ContextSlot& slot);
     void ApplyHostileState(ContextSlot& slot);
+    void HostUnpackState(); // the host's own uploads read client memory, tightly packed
     void FreeContextObjects(ContextSlot& slot);
     InstanceSlot* FindInstance(void* instance); // nullptr -> primary
     bool EnterInstance(void* instance, InstanceSlot*& slot, const char* what);
