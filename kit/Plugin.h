@@ -1,8 +1,8 @@
 // The kit's plugin classes: parameter storage, GL set-up and release, host time, the frame entry.
 #pragma once
 
-#include "framework/FrameClock.h"
 #include "kit/FFGLTypes.h"
+#include "kit/FrameClock.h"
 #include "kit/Params.h"
 #include "kit/Program.h"
 #include "kit/Quad.h"

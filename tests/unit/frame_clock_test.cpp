@@ -1,5 +1,5 @@
 // Frame clock: demo and wall clocks, frame step clamps and the beat counter.
-#include "framework/FrameClock.h"
+#include "kit/FrameClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Frame clock rules.
-#include "framework/FrameClock.h"
+#include "kit/FrameClock.h"
 
 #include "platform/Clock.h"
 #include "platform/Env.h"
