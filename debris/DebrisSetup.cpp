@@ -4,8 +4,8 @@
 #include "debris/Debris.h"
 #include "debris/DebrisPieceBlock.h"
 #include "framework/FXBase.h"
+#include "gpu/ClearTarget.h"
 #include "kit/Scopes.h"
-#include "pipeline/ClearTarget.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 // Per-instance state of the debris system: state and atlas targets, canvas slot, programs.
 #pragma once
 
+#include "gpu/MultiTarget.h"
+#include "gpu/PingPong.h"
+#include "gpu/SharedTargetCache.h"
 #include "kit/Program.h"
-#include "pipeline/MultiTarget.h"
-#include "pipeline/PingPong.h"
-#include "pipeline/SharedTargetCache.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // Per-instance state of the analysis fields: mask, motion and physics with inertia.
 #pragma once
 
+#include "gpu/MultiTarget.h"
+#include "gpu/PingPong.h"
 #include "kit/Program.h"
-#include "pipeline/MultiTarget.h"
-#include "pipeline/PingPong.h"
 
 struct MaskFieldState
 {

@@ -2,8 +2,8 @@
 #include "fields/FieldPasses.h"
 
 #include "framework/FXBase.h"
+#include "gpu/ClearTarget.h"
 #include "kit/Scopes.h"
-#include "pipeline/ClearTarget.h"
 
 namespace
 {

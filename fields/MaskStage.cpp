@@ -1,7 +1,7 @@
 // Mask stage: mask pass, horizontal and vertical blur, temporal smoothing into the history pair.
-#include "fields/FieldPass.h"
 #include "fields/FieldStages.h"
 #include "framework/FXBase.h"
+#include "gpu/FieldPass.h"
 
 void RunMaskStage(FXBase& fx, const FrameContext& fc)
 {

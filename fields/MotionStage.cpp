@@ -1,7 +1,7 @@
 // Motion stage: this frame's luma change against the previous field, and its fading trail.
-#include "fields/FieldPass.h"
 #include "fields/FieldStages.h"
 #include "framework/FXBase.h"
+#include "gpu/FieldPass.h"
 
 void RunMotionStage(FXBase& fx, const FrameContext& fc)
 {

@@ -1,8 +1,8 @@
 // Physics stages (spring velocity with the mask signal, then body velocity with the spring
 // offset) and the inertia low-pass of the offset.
-#include "fields/FieldPass.h"
 #include "fields/FieldStages.h"
 #include "framework/FXBase.h"
+#include "gpu/FieldPass.h"
 
 #include <algorithm>
 

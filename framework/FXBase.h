@@ -4,11 +4,11 @@
 #include "debris/DebrisState.h"
 #include "diagnostics/PerfLog.h"
 #include "fields/FieldState.h"
+#include "gpu/FrameContext.h"
+#include "gpu/SharedTargetCache.h"
 #include "kit/Plugin.h"
-#include "pipeline/FrameContext.h"
 #include "pipeline/MainVariantState.h"
 #include "pipeline/ServicesState.h"
-#include "pipeline/SharedTargetCache.h"
 #include "pipeline/StabilisationState.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 #include "pipeline/MainSelect.h"
 
 #include "framework/FXBase.h"
-#include "pipeline/FrameContext.h"
+#include "gpu/FrameContext.h"
 #include "pipeline/RenderScale.h"
 
 #include <algorithm>

@@ -4,17 +4,7 @@
 #include "kit/Params.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-
-int Nearest(double x)
-{
-    if (std::isnan(x)) return 0;
-    double r = std::round(x); // halves away from zero
-    if (r >= double(INT_MAX)) return INT_MAX;
-    if (r <= double(INT_MIN)) return INT_MIN;
-    return int(r);
-}
 
 float ChooseRenderScale(const ffglqs::Param* renderScale, int vpW, int vpH)
 {

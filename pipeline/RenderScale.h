@@ -1,13 +1,12 @@
 // Render scale choice and the sizes derived from it.
 #pragma once
 
+#include "gpu/Nearest.h"
+
 namespace ffglqs
 {
 class Param;
 }
-
-// Integer nearest to x, halves away from zero; 0 for NaN, saturated at the int range.
-int Nearest(double x);
 
 // "Render_Scale": "Full" 1.0, "75%" 0.75, "50%" 0.5; "Auto" (or anything else, or no parameter)
 // renders viewports above 3840 x 2160 pixels (with 8% slack) at that pixel count.

@@ -1,7 +1,7 @@
 // Target sizes of the echo ring, the state pair and the pre target.
 #include "pipeline/ServiceSizes.h"
 
-#include "pipeline/FrameContext.h"
+#include "gpu/Nearest.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Per-instance state of the optional history (echo ring), pre and state passes.
 #pragma once
 
+#include "gpu/PingPong.h"
 #include "kit/Program.h"
-#include "pipeline/PingPong.h"
 
 struct EchoRingState
 {

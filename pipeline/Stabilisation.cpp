@@ -1,10 +1,10 @@
 // The "stab" section: activation, sizing, the stabilisation pass and the motion-history pass.
 #include "pipeline/Stabilisation.h"
 
-#include "fields/FieldPass.h"
 #include "fields/FieldStages.h"
 #include "framework/FXBase.h"
-#include "pipeline/ClearTarget.h"
+#include "gpu/ClearTarget.h"
+#include "gpu/FieldPass.h"
 
 #include <algorithm>
 #include <climits>

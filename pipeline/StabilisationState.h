@@ -1,8 +1,8 @@
 // Per-instance state of input stabilisation and motion history.
 #pragma once
 
+#include "gpu/PingPong.h"
 #include "kit/Program.h"
-#include "pipeline/PingPong.h"
 
 struct StabilisationState
 {

@@ -1,7 +1,7 @@
 // The framework driven in-process: GL set-up order and release, render scale decisions, the blit,
 // and sharing of scaled targets between instances on one context.
 #include "effects/Vimo_Glimmark.h"
-#include "pipeline/SharedTargetCache.h"
+#include "gpu/SharedTargetCache.h"
 #include "tests/gl/InProcessFrame.h"
 
 #include <gtest/gtest.h>

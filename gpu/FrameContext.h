@@ -42,6 +42,3 @@ struct FrameContext
         glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
     }
 };
-
-// The integer nearest to x, halves away from zero.
-int Nearest(double x);

@@ -1,5 +1,5 @@
 // Clearing an off-screen target to transparent black.
-#include "pipeline/ClearTarget.h"
+#include "gpu/ClearTarget.h"
 
 #include "kit/GL.h"
 

@@ -1,5 +1,5 @@
 // The shared target registry: created on first use, never destroyed, unlocked (one render thread).
-#include "pipeline/SharedTargetCache.h"
+#include "gpu/SharedTargetCache.h"
 
 #include "platform/GLContextKey.h"
 

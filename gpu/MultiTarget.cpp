@@ -1,5 +1,5 @@
 // Multi-target framebuffers.
-#include "pipeline/MultiTarget.h"
+#include "gpu/MultiTarget.h"
 
 #include "kit/Scopes.h"
 

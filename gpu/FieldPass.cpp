@@ -1,5 +1,5 @@
 // One off-screen pass of the fields and stabilisation sections.
-#include "fields/FieldPass.h"
+#include "gpu/FieldPass.h"
 
 FieldPass::FieldPass(const RenderTarget& target, Program& p)
     : program(p), framebuffer(target.framebuffer)
