@@ -4,8 +4,8 @@
 #include "debris/Debris.h"
 #include "fields/FieldPasses.h"
 #include "framework/CommonParams.h"
+#include "framework/MainSelect.h"
 #include "framework/ShaderAssembly.h"
-#include "pipeline/MainSelect.h"
 #include "pipeline/Services.h"
 #include "pipeline/Stabilisation.h"
 

@@ -4,10 +4,10 @@
 #include "debris/DebrisState.h"
 #include "diagnostics/PerfLog.h"
 #include "fields/FieldState.h"
+#include "framework/MainVariantState.h"
 #include "gpu/FrameContext.h"
 #include "gpu/SharedTargetCache.h"
 #include "kit/Plugin.h"
-#include "pipeline/MainVariantState.h"
 #include "pipeline/ServicesState.h"
 #include "pipeline/StabilisationState.h"
 

@@ -1,6 +1,6 @@
 // Render scale choice, nearest rounding and the field height rule.
+#include "framework/RenderScale.h"
 #include "kit/Params.h"
-#include "pipeline/RenderScale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Render scale choice and derived sizes.
-#include "pipeline/RenderScale.h"
+#include "framework/RenderScale.h"
 
 #include "kit/Params.h"
 

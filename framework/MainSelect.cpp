@@ -1,9 +1,9 @@
 // Main-program selection: the frame's switch key, compile on a settled change, swap into place.
-#include "pipeline/MainSelect.h"
+#include "framework/MainSelect.h"
 
 #include "framework/FXBase.h"
+#include "framework/RenderScale.h"
 #include "gpu/FrameContext.h"
-#include "pipeline/RenderScale.h"
 
 #include <algorithm>
 #include <utility>
