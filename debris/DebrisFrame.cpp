@@ -30,10 +30,10 @@ void RunDebrisFrame(FXBase& fx, FrameContext& fc)
 
     DebrisSimInputs sim;
     sim.canvas = canvas->texture;
-    sim.physics = CurrentPhysicsField(fx);
-    sim.field = CurrentMaskField(fx);
+    sim.physics = CurrentPhysicsField(fx.physics);
+    sim.field = CurrentMaskField(fx.mask);
     sim.useMotion = fx.motionFieldOn;
-    sim.motion = fx.motionFieldOn ? CurrentMotionField(fx) : sim.field;
+    sim.motion = fx.motionFieldOn ? CurrentMotionField(fx.motion) : sim.field;
     sim.dt = dt;
     sim.amount = fx.ParamOr("Debris", 0.35f);
     sim.inertia = fx.ParamOr("Inertia", 1.0f);

@@ -1,25 +1,37 @@
-// The "fields" section: field-target allocation, mask, blurs, smoothing, motion and physics passes.
+// The "fields" section's targets: allocation, release and the textures other passes read. The
+// stages themselves are in FieldStages.h; the framework runs them in frame order.
 #pragma once
 
+#include "fields/FieldState.h"
 #include "kit/GL.h"
 
-class FXBase;
 struct FrameContext;
 
-// Makes every field target this instance needs at 480 x fc.fieldH when the size changed or one is
-// missing. False (with the stored field size reset to 0) when a target cannot be made.
-bool AllocateFieldTargets(FXBase& fx, const FrameContext& fc);
+// The fields an effect's capabilities add to the mask and physics fields.
+struct FieldCapabilities
+{
+    bool motion = false;  // the motion pair
+    bool inertia = false; // the inertia target
+};
 
-// Mask, horizontal and vertical blur, mask smoothing, the motion field (with the capability),
-// the frame step update, both physics stages and, when due, the inertia pass. Restores the
-// host viewport.
-void RunFieldPasses(FXBase& fx, FrameContext& fc);
+enum class FieldAllocation
+{
+    Kept,   // every target exists at the size
+    Made,   // (re)made and cleared: the fields start over
+    Failed, // a target could not be made; the stored size is back to 0
+};
 
-// Textures the main pass binds; 0 when absent.
-GLuint CurrentMaskField(const FXBase& fx);
-GLuint CurrentMotionField(const FXBase& fx);
-GLuint CurrentPhysicsField(const FXBase& fx);
-GLuint InertiaFieldTexture(const FXBase& fx);
+// Makes every field target at 480 x fc.fieldH when the size changed or one is missing.
+FieldAllocation AllocateFieldTargets(MaskFieldState& mask, MotionFieldState& motion,
+                                     PhysicsFieldState& physics, FieldSize& size,
+                                     FieldCapabilities caps, const FrameContext& fc);
 
-// Releases the field targets and resets the stored field size. Programs are released by ReleaseGL.
-void ReleaseFieldTargets(FXBase& fx);
+// Textures the later passes bind; 0 when absent.
+GLuint CurrentMaskField(const MaskFieldState& m);
+GLuint CurrentMotionField(const MotionFieldState& s);
+GLuint CurrentPhysicsField(const PhysicsFieldState& s);
+GLuint InertiaFieldTexture(const PhysicsFieldState& s);
+
+// Releases the field targets and resets the stored size. Programs are released with the GL.
+void ReleaseFieldTargets(MaskFieldState& mask, MotionFieldState& motion,
+                         PhysicsFieldState& physics, FieldSize& size);

@@ -1,24 +1,41 @@
-// The stages of the fields section, in frame order, and the per-frame factors they send.
+// The stages of the fields section, in frame order, the values each reads and the per-frame
+// factors they send.
 #pragma once
 
-#include <algorithm>
+#include "gpu/StepFactors.h"
+#include "kit/GL.h"
+
 #include <cmath>
 
-class FXBase;
 struct FrameContext;
+struct MaskFieldState;
+struct MotionFieldState;
+struct PhysicsFieldState;
 
-void RunMaskStage(FXBase& fx, const FrameContext& fc);
-void RunMotionStage(FXBase& fx, const FrameContext& fc);
-// Both physics stages with this frame's step and the "Inertia" value.
-void RunPhysicsStage(FXBase& fx, const FrameContext& fc, float dt, float inertia);
-void RunInertiaPass(FXBase& fx, const FrameContext& fc);
-
-// A per-1/60 s decay factor clamped to [0, 0.999] and raised to 60 x dt (double precision).
-inline float DecayPerStep(float perSixtieth, float dt)
+struct MaskInputs
 {
-    const double d = std::clamp(double(perSixtieth), 0.0, 0.999);
-    return float(std::pow(d, double(60.0f * dt)));
-}
+    float frameStep = 1.0f / 60.0f; // the previous frame's step
+};
+
+struct MotionInputs
+{
+    float sens = 0.6f;              // "Motion_Sens"
+    float decay = 0.92f;            // "Motion_Decay", per 1/60 s
+    float frameStep = 1.0f / 60.0f; // the previous frame's step
+};
+
+struct PhysicsInputs
+{
+    GLuint maskField = 0;    // the published mask field
+    float dt = 1.0f / 60.0f; // this frame's step
+    float inertia = 1.0f;    // "Inertia"
+};
+
+void RunMaskStage(MaskFieldState& m, const FrameContext& fc, const MaskInputs& in);
+void RunMotionStage(MotionFieldState& s, const FrameContext& fc, const MotionInputs& in);
+// Both physics stages.
+void RunPhysicsStage(PhysicsFieldState& s, const FrameContext& fc, const PhysicsInputs& in);
+void RunInertiaPass(PhysicsFieldState& s, const FrameContext& fc);
 
 // Share of the current mask taken per frame: 1 - (0.9 E)^(60 dt); exactly 1 for E <= 0.001.
 inline float MaskSmoothingAmin(float edgeSmooth, float dt)

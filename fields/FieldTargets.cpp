@@ -1,8 +1,8 @@
-// Field-target allocation and release, and the textures the main pass binds.
+// Field-target allocation and release, and the textures the later passes bind.
 #include "fields/FieldPasses.h"
 
-#include "framework/FXBase.h"
 #include "gpu/ClearTarget.h"
+#include "gpu/FrameContext.h"
 #include "kit/Scopes.h"
 
 namespace
@@ -20,37 +20,36 @@ void Clear(const RenderTarget& t)
     ClearBoundTarget();
 }
 
-bool AllExist(const FXBase& fx)
+bool AllExist(const MaskFieldState& mask, const MotionFieldState& motion,
+              const PhysicsFieldState& physics, FieldCapabilities caps)
 {
-    if (!fx.mask.field.Exists() || !fx.mask.scratch.Exists() || !fx.mask.history.BothExist())
-        return false;
-    if (fx.motionFieldOn && !fx.motion.pair.BothExist()) return false;
-    if (!fx.physics.physics.BothExist() || !fx.physics.velocity.BothExist()) return false;
-    return !fx.genericInertia || fx.physics.inertia.Exists();
+    if (!mask.field.Exists() || !mask.scratch.Exists() || !mask.history.BothExist()) return false;
+    if (caps.motion && !motion.pair.BothExist()) return false;
+    if (!physics.physics.BothExist() || !physics.velocity.BothExist()) return false;
+    return !caps.inertia || physics.inertia.Exists();
 }
 
-bool MakeAll(FXBase& fx, int w, int h)
+bool MakeAll(MaskFieldState& m, MotionFieldState& motion, PhysicsFieldState& p, FieldSize& size,
+             FieldCapabilities caps, int w, int h)
 {
-    MaskFieldState& m = fx.mask;
     if (!Remake(m.field, w, h) || !Remake(m.scratch, w, h)) return false;
     if (!Remake(m.history.target[0], w, h) || !Remake(m.history.target[1], w, h)) return false;
-    fx.fieldSize = {w, h};
+    size = {w, h};
     m.warm = 2;
 
-    if (fx.motionFieldOn)
+    if (caps.motion)
     {
-        PingPong& pair = fx.motion.pair;
+        PingPong& pair = motion.pair;
         if (!Remake(pair.target[0], w, h) || !Remake(pair.target[1], w, h)) return false;
         Clear(pair.target[0]);
         Clear(pair.target[1]);
-        fx.motion.warm = 2;
+        motion.warm = 2;
     }
 
-    PhysicsFieldState& p = fx.physics;
     for (int k = 0; k < 2; ++k)
     {
         if (!Remake(p.physics.target[k], w, h) || !Remake(p.velocity.target[k], w, h)) return false;
-        if (k == 0 && fx.genericInertia && !Remake(p.inertia, w, h)) return false;
+        if (k == 0 && caps.inertia && !Remake(p.inertia, w, h)) return false;
         Clear(p.physics.target[k]);
         Clear(p.velocity.target[k]);
         // Optional: without it the physics stage draws its two passes.
@@ -58,54 +57,57 @@ bool MakeAll(FXBase& fx, int w, int h)
         CreateMultiTarget(p.both[k], outputs, 2);
     }
     p.warm = 2;
-    fx.clock.frameStepStamp = -1.0;
     return true;
 }
 } // namespace
 
-bool AllocateFieldTargets(FXBase& fx, const FrameContext& fc)
+FieldAllocation AllocateFieldTargets(MaskFieldState& mask, MotionFieldState& motion,
+                                     PhysicsFieldState& physics, FieldSize& size,
+                                     FieldCapabilities caps, const FrameContext& fc)
 {
     const int w = fc.fieldW, h = fc.fieldH;
-    if (fx.fieldSize.width == w && fx.fieldSize.height == h && AllExist(fx)) return true;
+    if (size.width == w && size.height == h && AllExist(mask, motion, physics, caps))
+        return FieldAllocation::Kept;
 
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const bool ok = MakeAll(fx, w, h);
+    const bool ok = MakeAll(mask, motion, physics, size, caps, w, h);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    if (!ok) fx.fieldSize = {0, 0};
-    return ok;
+    if (!ok) size = {0, 0};
+    return ok ? FieldAllocation::Made : FieldAllocation::Failed;
 }
 
-GLuint CurrentMaskField(const FXBase& fx)
+GLuint CurrentMaskField(const MaskFieldState& m)
 {
-    return fx.mask.history.Current().texture;
+    return m.history.Current().texture;
 }
 
-GLuint CurrentMotionField(const FXBase& fx)
+GLuint CurrentMotionField(const MotionFieldState& s)
 {
-    return fx.motion.pair.Current().texture;
+    return s.pair.Current().texture;
 }
 
-GLuint CurrentPhysicsField(const FXBase& fx)
+GLuint CurrentPhysicsField(const PhysicsFieldState& s)
 {
-    return fx.physics.physics.Current().texture;
+    return s.physics.Current().texture;
 }
 
-GLuint InertiaFieldTexture(const FXBase& fx)
+GLuint InertiaFieldTexture(const PhysicsFieldState& s)
 {
-    return fx.physics.inertia.texture;
+    return s.inertia.texture;
 }
 
-void ReleaseFieldTargets(FXBase& fx)
+void ReleaseFieldTargets(MaskFieldState& mask, MotionFieldState& motion,
+                         PhysicsFieldState& physics, FieldSize& size)
 {
-    ReleaseTarget(fx.mask.field);
-    ReleaseTarget(fx.mask.scratch);
-    fx.mask.history.Release();
-    fx.motion.pair.Release();
-    fx.physics.physics.Release();
-    fx.physics.velocity.Release();
-    ReleaseTarget(fx.physics.inertia);
-    ReleaseMultiTarget(fx.physics.both[0]);
-    ReleaseMultiTarget(fx.physics.both[1]);
-    fx.fieldSize = {0, 0};
+    ReleaseTarget(mask.field);
+    ReleaseTarget(mask.scratch);
+    mask.history.Release();
+    motion.pair.Release();
+    physics.physics.Release();
+    physics.velocity.Release();
+    ReleaseTarget(physics.inertia);
+    ReleaseMultiTarget(physics.both[0]);
+    ReleaseMultiTarget(physics.both[1]);
+    size = {0, 0};
 }

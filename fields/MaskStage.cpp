@@ -1,11 +1,11 @@
 // Mask stage: mask pass, horizontal and vertical blur, temporal smoothing into the history pair.
 #include "fields/FieldStages.h"
-#include "framework/FXBase.h"
+#include "fields/FieldState.h"
 #include "gpu/FieldPass.h"
+#include "gpu/FrameContext.h"
 
-void RunMaskStage(FXBase& fx, const FrameContext& fc)
+void RunMaskStage(MaskFieldState& m, const FrameContext& fc, const MaskInputs& in)
 {
-    MaskFieldState& m = fx.mask;
     {
         FieldPass pass(m.field, m.mask);
         pass.Bind(0, "inputTexture", fc.input.texture);
@@ -13,29 +13,29 @@ void RunMaskStage(FXBase& fx, const FrameContext& fc)
         SetUniform2f(m.mask, "fieldTexel", fc.fieldTexelX, fc.fieldTexelY);
         SetUniform1f(m.mask, "maskMode", fc.maskMode);
         SetUniform1f(m.mask, "lumaKey", fc.lumaKey);
-        DrawQuad(fx.quad);
+        DrawQuad(*fc.quad);
     }
     {
         FieldPass pass(m.scratch, m.blur);
         pass.Bind(0, "src", m.field.texture);
         SetUniform2f(m.blur, "dir", 1.0f / float(fc.fieldW), 0.0f);
         SetUniform1f(m.blur, "passIndex", 0.0f);
-        DrawQuad(fx.quad);
+        DrawQuad(*fc.quad);
     }
     {
         FieldPass pass(m.field, m.blur);
         pass.Bind(0, "src", m.scratch.texture);
         SetUniform2f(m.blur, "dir", 0.0f, 1.0f / float(fc.fieldH));
         SetUniform1f(m.blur, "passIndex", 1.0f);
-        DrawQuad(fx.quad);
+        DrawQuad(*fc.quad);
     }
     {
         FieldPass pass(m.history.Next(), m.smooth);
         pass.Bind(0, "curTex", m.field.texture);
         pass.Bind(1, "prevTex", m.history.Current().texture);
-        SetUniform1f(m.smooth, "amin", MaskSmoothingAmin(fc.edgeSmooth, fx.clock.frameStep));
+        SetUniform1f(m.smooth, "amin", MaskSmoothingAmin(fc.edgeSmooth, in.frameStep));
         SetUniform1f(m.smooth, "warm", WarmValue(m.warm));
-        DrawQuad(fx.quad);
+        DrawQuad(*fc.quad);
     }
     m.history.Flip();
     CountDown(m.warm);

@@ -1,27 +1,27 @@
 // Physics stages (spring velocity with the mask signal, then body velocity with the spring
 // offset) and the inertia low-pass of the offset.
 #include "fields/FieldStages.h"
-#include "framework/FXBase.h"
+#include "fields/FieldState.h"
 #include "gpu/FieldPass.h"
+#include "gpu/FrameContext.h"
 
 #include <algorithm>
 
-void RunPhysicsStage(FXBase& fx, const FrameContext& fc, float dt, float inertia)
+void RunPhysicsStage(PhysicsFieldState& s, const FrameContext& fc, const PhysicsInputs& in)
 {
-    PhysicsFieldState& s = fx.physics;
     Program& prog = s.physicsProgram;
     const auto draw = [&](const RenderTarget& into, int stage)
     {
         FieldPass pass(into, prog);
-        pass.Bind(0, "fieldTex", fx.mask.history.Current().texture);
+        pass.Bind(0, "fieldTex", in.maskField);
         pass.Bind(1, "physTex", s.physics.Current().texture);
         pass.Bind(2, "physVTex", s.velocity.Current().texture);
         SetUniform2f(prog, "fieldTexel", fc.fieldTexelX, fc.fieldTexelY);
-        SetUniform1f(prog, "dt", dt);
+        SetUniform1f(prog, "dt", in.dt);
         SetUniform1f(prog, "warm", WarmValue(s.warm));
-        SetUniform1f(prog, "inertia", inertia);
+        SetUniform1f(prog, "inertia", in.inertia);
         SetUniform1f(prog, "stage", float(stage));
-        DrawQuad(fx.quad);
+        DrawQuad(*fc.quad);
     };
     const MultiTarget& both = s.both[s.physics.index ^ 1];
     if (!s.splitStages && both.Exists())
@@ -42,11 +42,10 @@ void RunPhysicsStage(FXBase& fx, const FrameContext& fc, float dt, float inertia
     CountDown(s.warm);
 }
 
-void RunInertiaPass(FXBase& fx, const FrameContext& fc)
+void RunInertiaPass(PhysicsFieldState& s, const FrameContext& fc)
 {
-    PhysicsFieldState& s = fx.physics;
     FieldPass pass(s.inertia, s.inertiaProgram);
     pass.Bind(0, "physTex", s.physics.Current().texture);
     SetUniform1f(s.inertiaProgram, "aspYX", float(fc.vpH) / float(std::max(1, fc.vpW)));
-    DrawQuad(fx.quad);
+    DrawQuad(*fc.quad);
 }

@@ -127,7 +127,7 @@ void FXBase::ReleaseGL()
     ReleaseProgram(blitProgram);
     ReleaseMainVariants(*this);
 
-    ReleaseFieldTargets(*this);
+    ReleaseFieldTargets(mask, motion, physics, fieldSize);
     ReleaseStabilisation(*this);
     ReleaseServices(*this);
     ReleaseDebris(*this);

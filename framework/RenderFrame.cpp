@@ -8,6 +8,7 @@
 #include "fields/FieldPasses.h"
 #include "framework/MainSelect.h"
 #include "framework/RenderScale.h"
+#include "framework/SectionCalls.h"
 #include "gpu/ClearTarget.h"
 #include "kit/AllocationErrors.h"
 #include "kit/Log.h"
@@ -46,6 +47,7 @@ bool ReadFrame(FXBase& fx, const ProcessOpenGLStruct* frame, FrameContext& fc)
     fc.fieldTexelX = 1.0f / 480.0f;
     fc.fieldTexelY = 1.0f / float(fc.fieldH);
     fc.hostTime = fx.clock.hostTime;
+    fc.quad = &fx.quad;
     return true;
 }
 
@@ -66,7 +68,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
 {
     FrameContext fc;
     if (!ReadFrame(*this, frame, fc)) return FF_FAIL;
-    if (!AllocateFieldTargets(*this, fc))
+    if (!AllocateFields(*this, fc))
     {
         ReportFieldFailure(*this, fc);
         return FF_FAIL;
@@ -109,7 +111,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
 
     // "fields"
     BeginPassTimer(kPassFields);
-    RunFieldPasses(*this, fc);
+    RunFieldsSection(*this, fc);
     AfterFields();
 
     BeginPassTimer(kPassHist);
@@ -174,21 +176,21 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
         SetUniform2f(mainProgram, "maxUV", fc.maxU, fc.maxV);
         SetUniform2f(mainProgram, "fieldTexel", fc.fieldTexelX, fc.fieldTexelY);
         if (offscreen) SetUniform2f(mainProgram, "resolution", float(targetW), float(targetH));
-        BindTextureUnit(1, CurrentMaskField(*this));
+        BindTextureUnit(1, CurrentMaskField(mask));
         SetUniform1i(mainProgram, "maskField", 1);
         SetUniform1f(mainProgram, "beatClock", AdvanceBeat(clock));
         if (motionFieldOn)
         {
-            BindTextureUnit(3, CurrentMotionField(*this));
+            BindTextureUnit(3, CurrentMotionField(motion));
             SetUniform1i(mainProgram, "motionField", 3);
         }
-        BindTextureUnit(5, CurrentPhysicsField(*this));
+        BindTextureUnit(5, CurrentPhysicsField(physics));
         SetUniform1i(mainProgram, "physField", 5);
         if (genericInertia)
         {
             if (fc.inertiaPre)
             {
-                BindTextureUnit(15, InertiaFieldTexture(*this));
+                BindTextureUnit(15, InertiaFieldTexture(physics));
                 SetUniform1i(mainProgram, "inertiaField", 15);
                 SetUniform1f(mainProgram, "fxInertiaPre", 1.0f);
             }

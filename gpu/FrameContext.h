@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kit/GL.h"
+#include "kit/Quad.h"
 #include "kit/RenderTarget.h"
 
 struct FrameContext
@@ -36,6 +37,9 @@ struct FrameContext
     bool historyRequest = false;
 
     double hostTime = 0.0;
+
+    // The kit's full-screen quad, drawn by every pass.
+    const Quad* quad = nullptr;
 
     void RestoreViewport() const
     {

@@ -54,10 +54,10 @@ void RunPrePass(FXBase& fx, FrameContext& fc)
         ProgramScope use(pre.program.id);
         SetPreUniforms(fx, fc);
         ScopedTextureBinding input(0, fc.input.texture);
-        ScopedTextureBinding mask(1, CurrentMaskField(fx));
+        ScopedTextureBinding mask(1, CurrentMaskField(fx.mask));
         std::optional<ScopedTextureBinding> motion;
-        if (fx.motionFieldOn) motion.emplace(3, CurrentMotionField(fx));
-        ScopedTextureBinding physics(5, CurrentPhysicsField(fx));
+        if (fx.motionFieldOn) motion.emplace(3, CurrentMotionField(fx.motion));
+        ScopedTextureBinding physics(5, CurrentPhysicsField(fx.physics));
         DrawQuad(fx.quad);
     }
     fc.RestoreViewport();

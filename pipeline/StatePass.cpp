@@ -74,11 +74,11 @@ void DrawIteration(FXBase& fx, const FrameContext& fc, int iteration)
     ProgramScope use(state.program.id);
     SetStateUniforms(fx, fc, iteration);
     ScopedTextureBinding input(0, fc.input.texture);
-    ScopedTextureBinding mask(1, CurrentMaskField(fx));
+    ScopedTextureBinding mask(1, CurrentMaskField(fx.mask));
     ScopedTextureBinding previous(8, state.pair.Current().texture);
     std::optional<ScopedTextureBinding> motion;
-    if (fx.motionFieldOn) motion.emplace(3, CurrentMotionField(fx));
-    ScopedTextureBinding physics(5, CurrentPhysicsField(fx));
+    if (fx.motionFieldOn) motion.emplace(3, CurrentMotionField(fx.motion));
+    ScopedTextureBinding physics(5, CurrentPhysicsField(fx.physics));
     std::optional<ScopedTextureBinding> pre;
     if (PreBound(fx)) pre.emplace(4, fx.pre.target.texture);
     DrawQuad(fx.quad);

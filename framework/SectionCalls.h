@@ -1,0 +1,14 @@
+// The framework's calls into the sections: each section gets its own state, the frame context
+// and the values it reads; the parameters behind those values are looked up here.
+#pragma once
+
+class FXBase;
+struct FrameContext;
+
+// Field targets at the frame's field size; false when they cannot be made. Fresh fields restart
+// the frame step.
+bool AllocateFields(FXBase& fx, const FrameContext& fc);
+
+// "fields": mask, blurs and smoothing, the motion field (with the capability), the frame step
+// update, both physics stages and, when due, the inertia pass. Restores the host viewport.
+void RunFieldsSection(FXBase& fx, FrameContext& fc);
