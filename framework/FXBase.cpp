@@ -128,7 +128,7 @@ void FXBase::ReleaseGL()
     ReleaseMainVariants(*this);
 
     ReleaseFieldTargets(mask, motion, physics, fieldSize);
-    ReleaseStabilisation(*this);
+    ReleaseStabilisation(stab);
     ReleaseServices(*this);
     ReleaseDebris(*this);
     ReleaseSharedTarget(scaledSlot);

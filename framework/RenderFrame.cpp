@@ -107,7 +107,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
         fc.historyRequest = ParamOr("Motion_Mode", 0.0f) > 0.5f && ParamOr("Motion", 1.0f) > 0.001f;
     fc.stabRequest = !scope || scope->value >= 0.5f;
     const GLuint hostInput = fc.input.texture; // what an effect's blend with the input gives back
-    RunStabilisation(*this, fc);
+    RunStabilisationSection(*this, fc);
 
     // "fields"
     BeginPassTimer(kPassFields);
@@ -202,7 +202,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
         // Always unit 6: a sampler left at its default reads unit 0, the input picture.
         if (motionReveal)
         {
-            BindTextureUnit(6, RevealFieldTexture(*this));
+            BindTextureUnit(6, RevealFieldTexture(stab));
             SetUniform1i(mainProgram, "revealField", 6);
         }
         BindServicesForMain(*this, fc);

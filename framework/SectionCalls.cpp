@@ -5,6 +5,7 @@
 #include "fields/FieldPasses.h"
 #include "fields/FieldStages.h"
 #include "framework/FXBase.h"
+#include "pipeline/Stabilisation.h"
 
 bool AllocateFields(FXBase& fx, const FrameContext& fc)
 {
@@ -15,6 +16,15 @@ bool AllocateFields(FXBase& fx, const FrameContext& fc)
         AllocateFieldTargets(fx.mask, fx.motion, fx.physics, fx.fieldSize, caps, fc);
     if (a == FieldAllocation::Made) fx.clock.frameStepStamp = -1.0;
     return a != FieldAllocation::Failed;
+}
+
+void RunStabilisationSection(FXBase& fx, FrameContext& fc)
+{
+    StabilisationInputs in;
+    in.motionSens = fx.ParamOr("Motion_Sens", 0.6f);
+    in.motionDecay = fx.ParamOr("Motion_Decay", 0.92f);
+    in.frameStep = fx.clock.frameStep;
+    RunStabilisation(fx.stab, fc, in);
 }
 
 void RunFieldsSection(FXBase& fx, FrameContext& fc)

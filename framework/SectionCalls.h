@@ -9,6 +9,9 @@ struct FrameContext;
 // the frame step.
 bool AllocateFields(FXBase& fx, const FrameContext& fc);
 
+// "stab": input stabilisation and motion history.
+void RunStabilisationSection(FXBase& fx, FrameContext& fc);
+
 // "fields": mask, blurs and smoothing, the motion field (with the capability), the frame step
 // update, both physics stages and, when due, the inertia pass. Restores the host viewport.
 void RunFieldsSection(FXBase& fx, FrameContext& fc);

@@ -1,10 +1,10 @@
 // The "stab" section: activation, sizing, the stabilisation pass and the motion-history pass.
 #include "pipeline/Stabilisation.h"
 
-#include "fields/FieldStages.h"
-#include "framework/FXBase.h"
 #include "gpu/ClearTarget.h"
 #include "gpu/FieldPass.h"
+#include "gpu/FrameContext.h"
+#include "gpu/StepFactors.h"
 
 #include <algorithm>
 #include <climits>
@@ -59,24 +59,22 @@ bool MakePair(PingPong& pair, int w, int h)
     return true;
 }
 
-void StabilisationPass(FXBase& fx, const FrameContext& fc)
+void StabilisationPass(StabilisationState& s, const FrameContext& fc)
 {
-    StabilisationState& s = fx.stab;
     {
         FieldPass pass(s.stab.Next(), s.stabProgram);
         pass.Bind(0, "inputTexture", fc.input.texture);
         pass.Bind(1, "prevTex", s.stab.Current().texture);
         SetUniform1f(s.stabProgram, "amin", fc.edgeSmooth > 0.001f ? fc.amin : 1.0f);
         SetUniform1f(s.stabProgram, "warm", WarmValue(s.stabWarm));
-        DrawQuad(fx.quad);
+        DrawQuad(*fc.quad);
     }
     s.stab.Flip();
     CountDown(s.stabWarm);
 }
 
-void HistoryPass(FXBase& fx)
+void HistoryPass(StabilisationState& s, const FrameContext& fc, const StabilisationInputs& in)
 {
-    StabilisationState& s = fx.stab;
     Program& prog = s.historyProgram;
     {
         FieldPass pass(s.history.Next(), prog);
@@ -84,11 +82,10 @@ void HistoryPass(FXBase& fx)
         pass.Bind(1, "prevTex", s.stab.Next().texture);
         pass.Bind(2, "histTex", s.history.Current().texture);
         SetUniform2f(prog, "texel", 1.0f / float(s.width), 1.0f / float(s.height));
-        SetUniform1f(prog, "thr", 0.14f - 0.11f * fx.ParamOr("Motion_Sens", 0.6f));
-        SetUniform1f(prog, "decay",
-                     DecayPerStep(fx.ParamOr("Motion_Decay", 0.92f), fx.clock.frameStep));
+        SetUniform1f(prog, "thr", 0.14f - 0.11f * in.motionSens);
+        SetUniform1f(prog, "decay", DecayPerStep(in.motionDecay, in.frameStep));
         SetUniform1f(prog, "warm", s.historyWarm <= 0 && s.stabWarm <= 0 ? 1.0f : 0.0f);
-        DrawQuad(fx.quad);
+        DrawQuad(*fc.quad);
     }
     s.history.Flip();
     CountDown(s.historyWarm);
@@ -110,9 +107,8 @@ bool HistoryReady(StabilisationState& s)
 }
 } // namespace
 
-void RunStabilisation(FXBase& fx, FrameContext& fc)
+void RunStabilisation(StabilisationState& s, FrameContext& fc, const StabilisationInputs& in)
 {
-    StabilisationState& s = fx.stab;
     if (!Decide(s, fc)) return;
 
     const bool scaled = fc.renderScale < 0.999f;
@@ -129,21 +125,21 @@ void RunStabilisation(FXBase& fx, FrameContext& fc)
     }
 
     const bool history = s.historyActive && HistoryReady(s);
-    StabilisationPass(fx, fc);
+    StabilisationPass(s, fc);
     fc.input.texture = s.stab.Current().texture;
-    if (history) HistoryPass(fx);
+    if (history) HistoryPass(s, fc, in);
     fc.RestoreViewport();
 }
 
-GLuint CurrentRevealField(const FXBase& fx)
+GLuint CurrentRevealField(const StabilisationState& s)
 {
-    return fx.stab.history.Current().texture;
+    return s.history.Current().texture;
 }
 
-GLuint RevealFieldTexture(FXBase& fx)
+GLuint RevealFieldTexture(StabilisationState& s)
 {
-    if (const GLuint history = CurrentRevealField(fx)) return history;
-    RenderTarget& empty = fx.stab.noHistory;
+    if (const GLuint history = CurrentRevealField(s)) return history;
+    RenderTarget& empty = s.noHistory;
     if (!empty.Exists() && CreateTarget(empty, 1, 1, GL_RGBA8))
     {
         FramebufferScope bound(empty.framebuffer);
@@ -152,9 +148,8 @@ GLuint RevealFieldTexture(FXBase& fx)
     return empty.texture;
 }
 
-void ReleaseStabilisation(FXBase& fx)
+void ReleaseStabilisation(StabilisationState& s)
 {
-    StabilisationState& s = fx.stab;
     s.stab.Release();
     s.history.Release();
     ReleaseTarget(s.noHistory);

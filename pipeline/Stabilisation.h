@@ -2,20 +2,28 @@
 #pragma once
 
 #include "kit/GL.h"
+#include "pipeline/StabilisationState.h"
 
-class FXBase;
 struct FrameContext;
 
+// What the motion-history pass reads besides the frame context.
+struct StabilisationInputs
+{
+    float motionSens = 0.6f;        // "Motion_Sens"
+    float motionDecay = 0.92f;      // "Motion_Decay", per 1/60 s
+    float frameStep = 1.0f / 60.0f; // the previous frame's step
+};
+
 // Decides, (re)allocates and draws; when it runs, fc.input.texture becomes the stabilised picture.
-void RunStabilisation(FXBase& fx, FrameContext& fc);
+void RunStabilisation(StabilisationState& s, FrameContext& fc, const StabilisationInputs& in);
 
 // The current motion-history target, bound as revealField; 0 when it does not exist.
-GLuint CurrentRevealField(const FXBase& fx);
+GLuint CurrentRevealField(const StabilisationState& s);
 
 // What the main pass binds as revealField: the current motion-history target or, while there is
 // none, a 1 x 1 transparent black texture (no motion anywhere) made on first need. 0 only when
 // that cannot be made either.
-GLuint RevealFieldTexture(FXBase& fx);
+GLuint RevealFieldTexture(StabilisationState& s);
 
 // Releases both pairs, resets the size, clears the flags and the history program's failed flag.
-void ReleaseStabilisation(FXBase& fx);
+void ReleaseStabilisation(StabilisationState& s);

@@ -130,7 +130,7 @@ TEST(Stabilisation, MotionHistoryThresholdAndDecay)
             rig.Step();
             ASSERT_TRUE(rig.fx->stab.historyActive);
             const RenderTarget& hist = rig.fx->stab.history.Current();
-            ASSERT_EQ(CurrentRevealField(*rig.fx), hist.texture);
+            ASSERT_EQ(CurrentRevealField(rig.fx->stab), hist.texture);
             const Pixels h = rig.Read(hist);
             const float raw = f == 3 ? c.raw : 0.0f;
             const float trail = f < 3 ? 0.0f : f == 3 ? c.raw : c.trail;
