@@ -129,7 +129,7 @@ void FXBase::ReleaseGL()
 
     ReleaseFieldTargets(mask, motion, physics, fieldSize);
     ReleaseStabilisation(stab);
-    ReleaseServices(*this);
+    ReleaseServices(echo, pre, state);
     ReleaseDebris(*this);
     ReleaseSharedTarget(scaledSlot);
     PerfReleaseGL(perf);

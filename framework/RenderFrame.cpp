@@ -115,11 +115,11 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
     AfterFields();
 
     BeginPassTimer(kPassHist);
-    if (historyCount > 0) RunEchoCapture(*this, fc);
+    if (historyCount > 0) RunEchoSection(*this, fc);
     BeginPassTimer(kPassPre);
-    if (preEnabled) RunPrePass(*this, fc);
+    if (preEnabled) RunPreSection(*this, fc);
     BeginPassTimer(kPassState);
-    if (stateEnabled) RunStatePass(*this, fc);
+    if (stateEnabled) RunStateSection(*this, fc);
 
     // "main": choose the target.
     BeginPassTimer(kPassMain);
@@ -205,7 +205,8 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
             BindTextureUnit(6, RevealFieldTexture(stab));
             SetUniform1i(mainProgram, "revealField", 6);
         }
-        BindServicesForMain(*this, fc);
+        const ServicesOn services = ServicesOf(*this);
+        BindServicesForMain(mainProgram, services, echo, state, pre, fc);
         if (brandKit) BindBrand(mainProgram.id);
 
         SetEffectUniforms();
@@ -213,7 +214,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
         AfterEffectDraw();
         if (brandKit) UnbindBrand();
 
-        UnbindServicesForMain(*this);
+        UnbindServicesForMain(services);
         BindTextureUnit(5, 0);
         BindTextureUnit(6, 0);
         if (fc.inertiaPre) BindTextureUnit(15, 0);

@@ -50,3 +50,57 @@ void RunFieldsSection(FXBase& fx, FrameContext& fc)
         RunInertiaPass(fx.physics, fc);
     fc.RestoreViewport();
 }
+
+void RunEchoSection(FXBase& fx, FrameContext& fc)
+{
+    EchoInputs in;
+    in.count = fx.historyCount;
+    in.scale = fx.historyScale;
+    in.interval = fx.historyInterval;
+    const ffglqs::Param* delay = fx.FindParam("Delay");
+    in.hasDelay = delay != nullptr;
+    in.delay = delay ? delay->value : 0.0f;
+    RunEchoCapture(fx.echo, fc, in);
+}
+
+namespace
+{
+PassInputs PassInputsOf(FXBase& fx)
+{
+    PassInputs in;
+    in.kit = &fx;
+    in.beatClock = CurrentBeatClock(fx.clock);
+    in.maskField = CurrentMaskField(fx.mask);
+    in.motionOn = fx.motionFieldOn;
+    in.motionField = fx.motionFieldOn ? CurrentMotionField(fx.motion) : 0;
+    in.physField = CurrentPhysicsField(fx.physics);
+    return in;
+}
+} // namespace
+
+void RunPreSection(FXBase& fx, FrameContext& fc)
+{
+    PreSettings settings;
+    settings.scale = fx.preScale;
+    settings.maxPixels = fx.preMaxPixels;
+    settings.fixedSize[0] = fx.preFixedSize[0];
+    settings.fixedSize[1] = fx.preFixedSize[1];
+    RunPrePass(fx.pre, settings, fc, PassInputsOf(fx));
+}
+
+void RunStateSection(FXBase& fx, FrameContext& fc)
+{
+    StateSettings settings;
+    settings.scale = fx.stateScale;
+    settings.iterations = fx.stateIterations;
+    RunStatePass(fx.state, settings, fx.preEnabled ? &fx.pre : nullptr, fc, PassInputsOf(fx));
+}
+
+ServicesOn ServicesOf(const FXBase& fx)
+{
+    ServicesOn on;
+    on.historyCount = fx.historyCount;
+    on.state = fx.stateEnabled;
+    on.pre = fx.preEnabled;
+    return on;
+}

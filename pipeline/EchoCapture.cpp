@@ -1,7 +1,7 @@
 // Echo ring capture: (re)allocates the ring and copies the input into one slot or all of them.
 #include "pipeline/Services.h"
 
-#include "framework/FXBase.h"
+#include "gpu/FrameContext.h"
 #include "kit/Quad.h"
 #include "kit/Scopes.h"
 #include "pipeline/ServiceSizes.h"
@@ -11,11 +11,6 @@
 
 namespace
 {
-int RingSlots(const FXBase& fx)
-{
-    return std::min(std::max(int(fx.historyCount), 0), 4);
-}
-
 // Releases all four slots and makes the first `count`; false (size 0) when one fails.
 bool AllocateRing(EchoRingState& echo, int count, TargetSize size)
 {
@@ -30,23 +25,21 @@ bool AllocateRing(EchoRingState& echo, int count, TargetSize size)
     return ok;
 }
 
-void WriteSlot(FXBase& fx, int i, double now)
+void WriteSlot(EchoRingState& echo, const Quad& quad, int i, double now)
 {
-    EchoRingState& echo = fx.echo;
     FramebufferScope fbo(echo.slot[i].framebuffer);
     glViewport(0, 0, echo.width, echo.height);
-    DrawQuad(fx.quad);
+    DrawQuad(quad);
     echo.captureTime[i] = now;
 }
 } // namespace
 
-void RunEchoCapture(FXBase& fx, FrameContext& fc)
+void RunEchoCapture(EchoRingState& echo, FrameContext& fc, const EchoInputs& in)
 {
-    const int count = RingSlots(fx);
+    const int count = std::min(std::max(in.count, 0), 4);
     if (count == 0) return;
-    EchoRingState& echo = fx.echo;
 
-    const TargetSize size = ScaledServiceSize(fc.vpW, fc.vpH, fx.historyScale);
+    const TargetSize size = ScaledServiceSize(fc.vpW, fc.vpH, in.scale);
     bool reallocated = false;
     if (size.width != echo.width || size.height != echo.height || !echo.slot[0].Exists())
     {
@@ -54,9 +47,7 @@ void RunEchoCapture(FXBase& fx, FrameContext& fc)
         reallocated = true;
     }
 
-    const ffglqs::Param* delay = fx.FindParam("Delay");
-    const float interval =
-        EchoInterval(delay != nullptr, delay ? delay->value : 0.0f, fx.historyInterval);
+    const float interval = EchoInterval(in.hasDelay, in.delay, in.interval);
     const double now = fc.hostTime;
     const EchoCaptureDecision due = DecideEchoCapture(now, echo.lastCapture, reallocated, interval);
     if (echo.width == 0 || !due.capture || !echo.copyProgram.Ready()) return;
@@ -69,13 +60,13 @@ void RunEchoCapture(FXBase& fx, FrameContext& fc)
         if (due.forced)
         {
             for (int i = 0; i < count; ++i)
-                WriteSlot(fx, i, now);
+                WriteSlot(echo, *fc.quad, i, now);
             echo.writeIndex = 0;
         }
         else
         {
             const int i = std::min(std::max(echo.writeIndex, 0), count - 1);
-            WriteSlot(fx, i, now);
+            WriteSlot(echo, *fc.quad, i, now);
             echo.writeIndex = (i + 1) % count;
         }
     }

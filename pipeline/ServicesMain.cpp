@@ -1,7 +1,8 @@
 // Main-pass bindings of the services: echo slots (units 9-12), state (unit 8), pre (unit 4).
 #include "pipeline/Services.h"
 
-#include "framework/FXBase.h"
+#include "gpu/FrameContext.h"
+#include "kit/Program.h"
 #include "kit/Scopes.h"
 #include "pipeline/ServiceTiming.h"
 
@@ -14,17 +15,15 @@ constexpr int kEchoUnit = 9;
 constexpr int kStateUnit = 8;
 constexpr int kPreUnit = 4;
 
-int RingSlots(const FXBase& fx)
+int RingSlots(const ServicesOn& on)
 {
-    return std::min(std::max(int(fx.historyCount), 0), 4);
+    return std::min(std::max(int(on.historyCount), 0), 4);
 }
 
-void BindEcho(FXBase& fx, const FrameContext& fc)
+void BindEcho(Program& p, const ServicesOn& on, const EchoRingState& echo, const FrameContext& fc)
 {
-    const int count = RingSlots(fx);
-    const EchoRingState& echo = fx.echo;
+    const int count = RingSlots(on);
     if (count == 0 || echo.width == 0) return;
-    Program& p = fx.mainProgram;
     float age[4];
     for (int i = 0; i < 4; ++i)
     {
@@ -38,11 +37,9 @@ void BindEcho(FXBase& fx, const FrameContext& fc)
     SetUniform1i(p, "echoCount", count);
 }
 
-void BindState(FXBase& fx)
+void BindState(Program& p, const ServicesOn& on, const StatePassState& state)
 {
-    const StatePassState& state = fx.state;
-    if (!fx.stateEnabled || state.width == 0) return;
-    Program& p = fx.mainProgram;
+    if (!on.state || state.width == 0) return;
     glActiveTexture(GLenum(GL_TEXTURE0 + kStateUnit));
     glBindTexture(GL_TEXTURE_2D, state.pair.Current().texture);
     SetUniform1i(p, "stateTex", kStateUnit);
@@ -50,11 +47,9 @@ void BindState(FXBase& fx)
     SetUniform1f(p, "stateDt", state.step);
 }
 
-void BindPre(FXBase& fx)
+void BindPre(Program& p, const ServicesOn& on, const PrePassState& pre)
 {
-    const PrePassState& pre = fx.pre;
-    if (!fx.preEnabled || pre.width == 0) return;
-    Program& p = fx.mainProgram;
+    if (!on.pre || pre.width == 0) return;
     glActiveTexture(GLenum(GL_TEXTURE0 + kPreUnit));
     glBindTexture(GL_TEXTURE_2D, pre.target.texture);
     SetUniform1i(p, "preTex", kPreUnit);
@@ -68,22 +63,24 @@ void Unbind(int unit)
 }
 } // namespace
 
-void BindServicesForMain(FXBase& fx, const FrameContext& fc)
+void BindServicesForMain(Program& main, const ServicesOn& on, const EchoRingState& echo,
+                         const StatePassState& state, const PrePassState& pre,
+                         const FrameContext& fc)
 {
-    if (RingSlots(fx) == 0 && !fx.stateEnabled && !fx.preEnabled) return;
+    if (RingSlots(on) == 0 && !on.state && !on.pre) return;
     TextureUnitScope keepActive(0);
-    BindEcho(fx, fc);
-    BindState(fx);
-    BindPre(fx);
+    BindEcho(main, on, echo, fc);
+    BindState(main, on, state);
+    BindPre(main, on, pre);
 }
 
-void UnbindServicesForMain(FXBase& fx)
+void UnbindServicesForMain(const ServicesOn& on)
 {
-    if (RingSlots(fx) == 0 && !fx.stateEnabled && !fx.preEnabled) return;
+    if (RingSlots(on) == 0 && !on.state && !on.pre) return;
     TextureUnitScope keepActive(0);
-    if (fx.preEnabled) Unbind(kPreUnit);
-    if (fx.stateEnabled) Unbind(kStateUnit);
-    if (RingSlots(fx) > 0)
+    if (on.pre) Unbind(kPreUnit);
+    if (on.state) Unbind(kStateUnit);
+    if (RingSlots(on) > 0)
         for (int i = 0; i < 4; ++i)
             Unbind(kEchoUnit + i);
 }

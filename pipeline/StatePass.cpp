@@ -1,8 +1,8 @@
 // State pass: the effect's fxState iterated on a half-float ping-pong pair, cleared on resets.
 #include "pipeline/Services.h"
 
-#include "fields/FieldPasses.h"
-#include "framework/FXBase.h"
+#include "gpu/FrameContext.h"
+#include "kit/Plugin.h"
 #include "kit/Quad.h"
 #include "kit/Scopes.h"
 #include "pipeline/ServiceSizes.h"
@@ -37,60 +37,60 @@ void ClearStatePair(StatePassState& state)
     }
 }
 
-bool PreBound(const FXBase& fx)
+bool PreBound(const PrePassState* pre)
 {
-    return fx.preEnabled && fx.pre.width > 0;
+    return pre && pre->width > 0;
 }
 
-void SetStateUniforms(FXBase& fx, const FrameContext& fc, int iteration)
+void SetStateUniforms(StatePassState& state, const PrePassState* pre, const FrameContext& fc,
+                      const PassInputs& in, int iteration)
 {
-    Program& p = fx.state.program;
+    Program& p = state.program;
     SetUniform1i(p, "stateIter", iteration);
-    fx.SendClockUniforms(p);
-    fx.SendParamUniforms(p);
+    in.kit->SendClockUniforms(p);
+    in.kit->SendParamUniforms(p);
     SetUniform2f(p, "resolution", float(fc.vpW), float(fc.vpH));
     SetUniform1i(p, "inputTexture", 0);
     SetUniform2f(p, "maxUV", fc.maxU, fc.maxV);
     SetUniform1i(p, "maskField", 1);
     SetUniform2f(p, "fieldTexel", fc.fieldTexelX, fc.fieldTexelY);
-    SetUniform1f(p, "beatClock", CurrentBeatClock(fx.clock));
+    SetUniform1f(p, "beatClock", in.beatClock);
     SetUniform1i(p, "stateTex", 8);
-    SetUniform2f(p, "stateTexel", 1.0f / float(fx.state.width), 1.0f / float(fx.state.height));
-    SetUniform1f(p, "stateDt", fx.state.step);
-    if (fx.motionFieldOn) SetUniform1i(p, "motionField", 3);
+    SetUniform2f(p, "stateTexel", 1.0f / float(state.width), 1.0f / float(state.height));
+    SetUniform1f(p, "stateDt", state.step);
+    if (in.motionOn) SetUniform1i(p, "motionField", 3);
     SetUniform1i(p, "physField", 5);
-    if (PreBound(fx))
+    if (PreBound(pre))
     {
         SetUniform1i(p, "preTex", 4);
-        SetUniform2f(p, "preTexel", 1.0f / float(fx.pre.width), 1.0f / float(fx.pre.height));
+        SetUniform2f(p, "preTexel", 1.0f / float(pre->width), 1.0f / float(pre->height));
     }
 }
 
-void DrawIteration(FXBase& fx, const FrameContext& fc, int iteration)
+void DrawIteration(StatePassState& state, const PrePassState* pre, const FrameContext& fc,
+                   const PassInputs& in, int iteration)
 {
-    StatePassState& state = fx.state;
     FramebufferScope fbo(state.pair.Next().framebuffer);
     glViewport(0, 0, state.width, state.height);
     ProgramScope use(state.program.id);
-    SetStateUniforms(fx, fc, iteration);
+    SetStateUniforms(state, pre, fc, in, iteration);
     ScopedTextureBinding input(0, fc.input.texture);
-    ScopedTextureBinding mask(1, CurrentMaskField(fx.mask));
+    ScopedTextureBinding mask(1, in.maskField);
     ScopedTextureBinding previous(8, state.pair.Current().texture);
     std::optional<ScopedTextureBinding> motion;
-    if (fx.motionFieldOn) motion.emplace(3, CurrentMotionField(fx.motion));
-    ScopedTextureBinding physics(5, CurrentPhysicsField(fx.physics));
-    std::optional<ScopedTextureBinding> pre;
-    if (PreBound(fx)) pre.emplace(4, fx.pre.target.texture);
-    DrawQuad(fx.quad);
+    if (in.motionOn) motion.emplace(3, in.motionField);
+    ScopedTextureBinding physics(5, in.physField);
+    std::optional<ScopedTextureBinding> preBinding;
+    if (PreBound(pre)) preBinding.emplace(4, pre->target.texture);
+    DrawQuad(*fc.quad);
 }
 } // namespace
 
-void RunStatePass(FXBase& fx, FrameContext& fc)
+void RunStatePass(StatePassState& state, const StateSettings& settings, const PrePassState* pre,
+                  FrameContext& fc, const PassInputs& in)
 {
-    if (!fx.stateEnabled) return;
-    StatePassState& state = fx.state;
     const bool reallocated =
-        EnsureStatePair(state, ScaledServiceSize(fc.vpW, fc.vpH, fx.stateScale));
+        EnsureStatePair(state, ScaledServiceSize(fc.vpW, fc.vpH, settings.scale));
 
     const StateStepDecision step = DecideStateStep(fc.hostTime, state.lastTime, reallocated);
     state.step = step.step;
@@ -99,9 +99,9 @@ void RunStatePass(FXBase& fx, FrameContext& fc)
 
     if (state.width > 0 && state.program.Ready())
     {
-        for (int i = 0; i < fx.stateIterations; ++i)
+        for (int i = 0; i < settings.iterations; ++i)
         {
-            DrawIteration(fx, fc, i);
+            DrawIteration(state, pre, fc, in, i);
             state.pair.Flip();
         }
     }
