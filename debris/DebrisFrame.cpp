@@ -3,8 +3,7 @@
 #include "debris/DebrisPasses.h"
 #include "debris/MaterialTable.h"
 
-#include "fields/FieldPasses.h"
-#include "framework/FXBase.h"
+#include "gpu/FrameContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,35 +13,34 @@ float DebrisSeed(uint32_t n)
     return float(n % 9973u) * 0.61803f + 1.0f;
 }
 
-void RunDebrisFrame(FXBase& fx, FrameContext& fc)
+void RunDebrisFrame(DebrisState& d, FrameContext& fc, const DebrisFrameInputs& in)
 {
-    DebrisState& d = fx.debris;
     const RenderTarget* canvas = d.canvas.Target();
     if (!canvas) return;
 
     const float aspect = d.height > 0 ? float(d.width) / float(d.height) : 1.7778f;
-    const float dt = fx.clock.frameStep;
+    const float dt = in.frameStep;
     const uint32_t n = ++d.frameCounter;
     d.clock = std::fmod(d.clock + dt, 4096.0f);
-    int row = SelectMaterialRow(fx.ParamOr("Material", 0.0f), fx.autoMaterial);
-    if (row < 0) row = std::clamp(int(fx.autoMaterial), 0, kMaterialCount - 1);
+    int row = SelectMaterialRow(in.material, in.autoMaterial);
+    if (row < 0) row = std::clamp(int(in.autoMaterial), 0, kMaterialCount - 1);
     const MaterialRow& material = kMaterials[row];
 
     DebrisSimInputs sim;
     sim.canvas = canvas->texture;
-    sim.physics = CurrentPhysicsField(fx.physics);
-    sim.field = CurrentMaskField(fx.mask);
-    sim.useMotion = fx.motionFieldOn;
-    sim.motion = fx.motionFieldOn ? CurrentMotionField(fx.motion) : sim.field;
+    sim.physics = in.physField;
+    sim.field = in.maskField;
+    sim.useMotion = in.motionOn;
+    sim.motion = in.motionOn ? in.motionField : sim.field;
     sim.dt = dt;
-    sim.amount = fx.ParamOr("Debris", 0.35f);
-    sim.inertia = fx.ParamOr("Inertia", 1.0f);
+    sim.amount = in.amount;
+    sim.inertia = in.inertia;
     sim.seed = DebrisSeed(n);
     sim.aspect = aspect;
     sim.material = &material;
-    sim.collide = fx.ParamOr("Collide", 1.0f);
-    sim.ground = fx.ParamOr("Ground", 1.0f);
-    RunDebrisSimulation(d, fx.quad, sim);
+    sim.collide = in.collide;
+    sim.ground = in.ground;
+    RunDebrisSimulation(d, *fc.quad, sim);
 
     fc.RestoreViewport();
     DebrisDrawInputs draw;
@@ -51,5 +49,5 @@ void RunDebrisFrame(FXBase& fx, FrameContext& fc)
     draw.aspect = aspect;
     draw.ptime = d.clock;
     draw.material = &material;
-    DrawDebris(d, fx.quad, draw);
+    DrawDebris(d, *fc.quad, draw);
 }

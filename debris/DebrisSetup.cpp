@@ -3,7 +3,6 @@
 
 #include "debris/Debris.h"
 #include "debris/DebrisPieceBlock.h"
-#include "framework/FXBase.h"
 #include "gpu/ClearTarget.h"
 #include "kit/Scopes.h"
 
@@ -125,9 +124,8 @@ void ReleaseDebrisResources(DebrisState& d)
     ReleaseTargets(d);
 }
 
-bool PrepareDebris(FXBase& fx, int rW, int rH)
+bool PrepareDebris(DebrisState& d, int rW, int rH)
 {
-    DebrisState& d = fx.debris;
     if (rW <= 0 || rH <= 0) return false;
     if (!CompileDebrisPrograms(d)) return false;
     if (!AcquireSharedTarget(d.canvas, rW, rH)) return false;
@@ -138,9 +136,8 @@ bool PrepareDebris(FXBase& fx, int rW, int rH)
     return true;
 }
 
-void ReleaseDebris(FXBase& fx)
+void ReleaseDebris(DebrisState& d)
 {
-    DebrisState& d = fx.debris;
     ReleaseDebrisResources(d);
     ReleaseSharedTarget(d.canvas);
     d.width = d.height = 0;

@@ -130,7 +130,7 @@ void FXBase::ReleaseGL()
     ReleaseFieldTargets(mask, motion, physics, fieldSize);
     ReleaseStabilisation(stab);
     ReleaseServices(echo, pre, state);
-    ReleaseDebris(*this);
+    ReleaseDebris(debris);
     ReleaseSharedTarget(scaledSlot);
     PerfReleaseGL(perf);
 

@@ -128,7 +128,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
     Path path = Path::Direct;
     int targetW = fc.vpW, targetH = fc.vpH;
     RenderTarget* offscreen = nullptr;
-    if (material != 0 && debrisAmount > 0.001f && PrepareDebris(*this, fc.rW, fc.rH))
+    if (material != 0 && debrisAmount > 0.001f && PrepareDebris(debris, fc.rW, fc.rH))
     {
         path = Path::Debris;
         offscreen = debris.canvas.Target();
@@ -240,7 +240,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
 
     // "debris": simulation, atlas and the pieces over the canvas into the host framebuffer.
     BeginPassTimer(kPassDebris);
-    if (path == Path::Debris) RunDebrisFrame(*this, fc);
+    if (path == Path::Debris) RunDebrisSection(*this, fc);
 
     glActiveTexture(GLenum(activeUnit));
     CollectPassTimers();

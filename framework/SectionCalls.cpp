@@ -2,6 +2,7 @@
 // effect's switches, and each section's own state.
 #include "framework/SectionCalls.h"
 
+#include "debris/Debris.h"
 #include "fields/FieldPasses.h"
 #include "fields/FieldStages.h"
 #include "framework/FXBase.h"
@@ -103,4 +104,21 @@ ServicesOn ServicesOf(const FXBase& fx)
     on.state = fx.stateEnabled;
     on.pre = fx.preEnabled;
     return on;
+}
+
+void RunDebrisSection(FXBase& fx, FrameContext& fc)
+{
+    DebrisFrameInputs in;
+    in.frameStep = fx.clock.frameStep;
+    in.material = fx.ParamOr("Material", 0.0f);
+    in.autoMaterial = fx.autoMaterial;
+    in.amount = fx.ParamOr("Debris", 0.35f);
+    in.inertia = fx.ParamOr("Inertia", 1.0f);
+    in.collide = fx.ParamOr("Collide", 1.0f);
+    in.ground = fx.ParamOr("Ground", 1.0f);
+    in.physField = CurrentPhysicsField(fx.physics);
+    in.maskField = CurrentMaskField(fx.mask);
+    in.motionOn = fx.motionFieldOn;
+    in.motionField = fx.motionFieldOn ? CurrentMotionField(fx.motion) : 0;
+    RunDebrisFrame(fx.debris, fc, in);
 }

@@ -25,3 +25,6 @@ void RunStateSection(FXBase& fx, FrameContext& fc);
 
 // The services the effect switched on.
 ServicesOn ServicesOf(const FXBase& fx);
+
+// "debris": simulation, atlas and the pieces over the canvas.
+void RunDebrisSection(FXBase& fx, FrameContext& fc);
