@@ -33,5 +33,5 @@ GLuint CurrentPhysicsField(const PhysicsFieldState& s);
 GLuint InertiaFieldTexture(const PhysicsFieldState& s);
 
 // Releases the field targets and resets the stored size. Programs are released with the GL.
-void ReleaseFieldTargets(MaskFieldState& mask, MotionFieldState& motion,
-                         PhysicsFieldState& physics, FieldSize& size);
+void ReleaseFieldTargets(MaskFieldState& mask, MotionFieldState& motion, PhysicsFieldState& physics,
+                         FieldSize& size);

@@ -97,8 +97,8 @@ GLuint InertiaFieldTexture(const PhysicsFieldState& s)
     return s.inertia.texture;
 }
 
-void ReleaseFieldTargets(MaskFieldState& mask, MotionFieldState& motion,
-                         PhysicsFieldState& physics, FieldSize& size)
+void ReleaseFieldTargets(MaskFieldState& mask, MotionFieldState& motion, PhysicsFieldState& physics,
+                         FieldSize& size)
 {
     ReleaseTarget(mask.field);
     ReleaseTarget(mask.scratch);

@@ -24,11 +24,11 @@ struct ServicesOn
 
 struct EchoInputs
 {
-    int count = 0;          // historyCount
-    float scale = 0.5f;     // historyScale
-    float interval = 0.1f;  // historyInterval
-    bool hasDelay = false;  // the effect has a "Delay" parameter
-    float delay = 0.0f;     // its value
+    int count = 0;         // historyCount
+    float scale = 0.5f;    // historyScale
+    float interval = 0.1f; // historyInterval
+    bool hasDelay = false; // the effect has a "Delay" parameter
+    float delay = 0.0f;    // its value
 };
 
 // What the pre and state passes read besides their own state.

@@ -33,7 +33,7 @@ for d in "$src"/*/; do
     d=$(basename "$d")
     case "$d" in build* | out | docs | cmake | tools | tests) continue ;; esac
     [ -n "${layer[$d]+x}" ] && continue
-    if find "$src/$d" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.glsl' \) | grep -q .; then
+    if [ -n "$(find "$src/$d" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.glsl' \) -print -quit)" ]; then
         fail "folder $d/ holds sources but has no line in docs/layers.txt"
     fi
 done
