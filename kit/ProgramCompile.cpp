@@ -120,3 +120,28 @@ void CancelProgramCompile(ProgramCompile& c)
     c.vertexText = ShaderSource();
     c.fragmentText = ShaderSource();
 }
+
+namespace
+{
+ShaderSource Text(const char* name, const char* text)
+{
+    ShaderSource s;
+    s.Append(name, text ? text : "");
+    return s;
+}
+} // namespace
+
+CompileState PrepareProgram(ProgramCompile& c, Program& p, const char* vertex, const char* fragment,
+                            bool background)
+{
+    if (!background)
+        return CompileProgram(p, vertex, fragment) ? CompileState::Ready : CompileState::Failed;
+    return StartProgramCompile(c, p, Text("vertex text", vertex), Text("fragment text", fragment));
+}
+
+CompileState FinishProgram(ProgramCompile& c, Program& p, const char* vertex, const char* fragment)
+{
+    if (c.Pending()) return PollProgramCompile(c, p);
+    if (p.Ready()) return CompileState::Ready;
+    return CompileProgram(p, vertex, fragment) ? CompileState::Ready : CompileState::Failed;
+}

@@ -37,3 +37,13 @@ CompileState PollProgramCompile(ProgramCompile& c, Program& p);
 
 // Deletes the GL objects of a compile in flight.
 void CancelProgramCompile(ProgramCompile& c);
+
+// GL set-up of a program that frames may need later: handed to the driver's background compile
+// when `background`, else compiled at once. Failed when it cannot be made.
+CompileState PrepareProgram(ProgramCompile& c, Program& p, const char* vertex, const char* fragment,
+                            bool background);
+
+// In the frame that needs the program: Ready once it is in the holder, Pending while the driver
+// still works on it (never waits). With nothing in flight and no program, compiles at once: a
+// holder the set-up did not prepare.
+CompileState FinishProgram(ProgramCompile& c, Program& p, const char* vertex, const char* fragment);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kit/Program.h"
+#include "kit/ProgramCompile.h"
 #include "pipeline/PingPong.h"
 
 struct StabilisationState
@@ -15,5 +16,6 @@ struct StabilisationState
     int historyWarm = 2;
     Program stabProgram;
     Program historyProgram;
+    ProgramCompile historyCompile; // started at GL set-up, taken by the first history frame
     bool historyProgramFailed = false;
 };
