@@ -139,6 +139,7 @@ bool RunLive(TestHost& host, int inputs, int warmup, int steadyFrames, LiveResul
     for (const Turn& turn : kTurns)
     {
         if (!ok) break;
+        if (host.ParamIndex(turn.name) < 0) continue; // a plugin without this switch
         LiveChange c;
         c.label = std::string(turn.name) + "=" + turn.value;
         c.before = before;
