@@ -57,9 +57,14 @@ void StartCompile(FXBase& fx, int key)
     switch (StartProgramCompile(v.compile, v.store[key], VertexText(fx),
                                 FragmentText(fx, unsigned(key))))
     {
-    case CompileState::Pending: v.compiling = key; break;
-    case CompileState::Ready: break; // another instance of this context made it
-    case CompileState::Failed: v.failed[key] = true; break;
+    case CompileState::Pending:
+        v.compiling = key;
+        break;
+    case CompileState::Ready:
+        break; // another instance of this context made it
+    case CompileState::Failed:
+        v.failed[key] = true;
+        break;
     }
 }
 

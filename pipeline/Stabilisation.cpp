@@ -99,8 +99,7 @@ bool HistoryReady(StabilisationState& s)
 {
     // Until the set-up's compile is complete the history waits (its warm-up starts later).
     if (!s.historyProgram.Ready() && !s.historyProgramFailed &&
-        FinishProgram(s.historyCompile, s.historyProgram, kQuadVS, kHistFS) ==
-            CompileState::Failed)
+        FinishProgram(s.historyCompile, s.historyProgram, kQuadVS, kHistFS) == CompileState::Failed)
         s.historyProgramFailed = true;
     if (!s.historyProgram.Ready()) return false;
     if (!s.history.target[0].Exists())

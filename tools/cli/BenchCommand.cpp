@@ -279,7 +279,8 @@ int RunBench()
         if (a.scenarios.empty() ||
             std::find(a.scenarios.begin(), a.scenarios.end(), sc.name) != a.scenarios.end())
             scenarios.push_back(&sc);
-    const bool live = std::find(a.scenarios.begin(), a.scenarios.end(), "live") != a.scenarios.end();
+    const bool live =
+        std::find(a.scenarios.begin(), a.scenarios.end(), "live") != a.scenarios.end();
     if (scenarios.empty() && !live)
         return Fail("--scenario: none of defaults, person3d, motion, debris, all, live");
     if (live && a.liveSteady < 1) return Fail("--live-steady must be at least 1");
