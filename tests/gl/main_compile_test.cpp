@@ -219,3 +219,46 @@ TEST(MainCompile, WithoutBackgroundCompilesNothingIsCompiledAfterSetUp)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     fx->DeInitGL();
 }
+
+// Programs only some frames need are handed to the driver at set-up; until the driver reports
+// them complete the frame draws as it does when they failed, and takes them the frame after.
+TEST(MainCompile, FeaturePathsWaitForTheirProgramsWithoutStalling)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> settings;
+        int held,
+            done; // the frame's path while held and once complete (0 direct, 1 scaled, 2 debris)
+    };
+    const Case cases[] = {
+        {"blit", {{"Render_Scale", 3.0f}}, 0, 1},
+        {"debris", {{"Material", 2.0f}, {"Debris", 1.0f}}, 0, 2},
+    };
+    Rig rig;
+    ASSERT_TRUE(rig.Start());
+    const FFGLViewportStruct vp = rig.frame.Viewport();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CompileHooks hooks;
+        hooks.Hold(true);
+        auto fx = Make(vp, true);
+        ASSERT_TRUE(fx);
+        hooks.Reset();
+        for (const auto& [name, value] : c.settings)
+            Set(*fx, name, value);
+        for (int k = 0; k < 2; ++k)
+        {
+            rig.One(*fx);
+            EXPECT_EQ(fx->lastFrame.path, c.held);
+        }
+        hooks.Hold(false);
+        rig.One(*fx);
+        EXPECT_EQ(fx->lastFrame.path, c.done);
+        EXPECT_EQ(hooks.Counts().compiles, 0);
+        EXPECT_EQ(hooks.Counts().waitingQueries, 0);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        fx->DeInitGL();
+    }
+}
