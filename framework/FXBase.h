@@ -5,6 +5,7 @@
 #include "diagnostics/PerfLog.h"
 #include "fields/FieldState.h"
 #include "kit/Plugin.h"
+#include "kit/ProgramCompile.h"
 #include "pipeline/FrameContext.h"
 #include "pipeline/MainVariantState.h"
 #include "pipeline/ServicesState.h"
@@ -65,6 +66,7 @@ public:
 
     // ---- frame state
     Program blitProgram;
+    ProgramCompile blitCompile; // started at GL set-up, taken by the first scaled frame
     bool blitFailed = false;
     SharedSlot scaledSlot;
     int scaledWidth = 0, scaledHeight = 0;

@@ -97,8 +97,9 @@ void HistoryPass(FXBase& fx)
 // History program and targets; true when the history pass can run this frame.
 bool HistoryReady(StabilisationState& s)
 {
+    // Until the set-up's compile is complete the history waits (its warm-up starts later).
     if (!s.historyProgram.Ready() && !s.historyProgramFailed &&
-        !CompileProgram(s.historyProgram, kQuadVS, kHistFS))
+        FinishProgram(s.historyCompile, s.historyProgram, kQuadVS, kHistFS) == CompileState::Failed)
         s.historyProgramFailed = true;
     if (!s.historyProgram.Ready()) return false;
     if (!s.history.target[0].Exists())
@@ -135,6 +136,13 @@ void RunStabilisation(FXBase& fx, FrameContext& fc)
     fc.RestoreViewport();
 }
 
+void PrepareHistoryProgram(StabilisationState& s, bool background)
+{
+    if (PrepareProgram(s.historyCompile, s.historyProgram, kQuadVS, kHistFS, background) ==
+        CompileState::Failed)
+        s.historyProgramFailed = true;
+}
+
 GLuint CurrentRevealField(const FXBase& fx)
 {
     return fx.stab.history.Current().texture;
@@ -160,5 +168,6 @@ void ReleaseStabilisation(FXBase& fx)
     ReleaseTarget(s.noHistory);
     s.width = s.height = 0;
     s.active = s.historyActive = false;
+    CancelProgramCompile(s.historyCompile);
     s.historyProgramFailed = false;
 }

@@ -5,6 +5,10 @@
 
 class FXBase;
 struct FrameContext;
+struct StabilisationState;
+
+// GL set-up: the motion-history program, in the driver's background when `background`.
+void PrepareHistoryProgram(StabilisationState& s, bool background);
 
 // Decides, (re)allocates and draws; when it runs, fc.input.texture becomes the stabilised picture.
 void RunStabilisation(FXBase& fx, FrameContext& fc);
