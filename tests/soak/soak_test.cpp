@@ -50,6 +50,7 @@ TEST(SoakLeakCheck, KilobyteOfHeapPerFrameFails)
     std::printf("soak leak check: %s\n", caught.c_str());
     EXPECT_NE(caught, "");
     EXPECT_EQ(ObjectGrowth(r), "");
+    ASSERT_GE(r.checkpoints.size(), 2u);
     // The measure sees the blocks themselves (1040 bytes with the allocator's header), give or
     // take what the driver frees at the same time.
     const Checkpoint& first = r.checkpoints.front();
