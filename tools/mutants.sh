@@ -29,7 +29,7 @@ suite() {
     rm -f "$COSTS"
     (cd "$BUILD" && ctest -LE soak --stop-on-failure -j "$JOBS" --timeout 600 --no-tests=error) \
         >"$1" 2>&1 && return 0
-    sed -n 's/.*Test *#[0-9]*: \([^ ]*\) .*\*\*\*.*/\1/p' "$1" | head -n 1
+    grep -v '\*\*\*Not Run' "$1" | sed -n 's/.*Test *#[0-9]*: \([^ ]*\) .*\*\*\*.*/\1/p' | head -n 1
     return 1
 }
 

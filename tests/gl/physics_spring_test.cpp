@@ -16,16 +16,6 @@ float BlobX(int f)
     return 150.0f + kSpeed * float(std::min(f, kWarm + kMoving));
 }
 
-// The value a half-float target stores: 11 significant bits, round to nearest even.
-float Half(float x)
-{
-    if (x == 0.0f) return 0.0f;
-    int e = 0;
-    std::frexp(x, &e);
-    const float q = std::ldexp(1.0f, std::max(e, -13) - 11);
-    return std::nearbyint(x / q) * q;
-}
-
 // One texel's spring, driven by the body velocity the field stored each frame.
 struct Spring
 {
