@@ -1,4 +1,5 @@
-// PrepareDebris and ReleaseDebris: programs, the canvas slot and the ten state and atlas targets.
+// PrepareDebris and ReleaseDebris: programs (started at GL set-up), the canvas slot and the ten
+// state and atlas targets.
 #include "debris/DebrisSetup.h"
 
 #include "debris/Debris.h"
@@ -46,16 +47,70 @@ std::string DrawTextWith(const char* define)
 
 // The drawing program reads the piece block, which the geometry program helps fill, unless the
 // tests ask for the state targets.
-bool CompileDraw(DebrisState& d)
+std::string DrawText(const DebrisState& d)
 {
-    if (d.piecesFromTextures) return CompileProgram(d.draw, kQuadVS, kDebrisDrawFS);
-    if (!CompileProgram(d.geometry, kQuadVS, DrawTextWith("FX_GEOMETRY_PASS").c_str()) ||
-        !CompileProgram(d.draw, kQuadVS, DrawTextWith("FX_PIECE_BLOCK").c_str()))
-        return false;
+    return d.piecesFromTextures ? std::string(kDebrisDrawFS) : DrawTextWith("FX_PIECE_BLOCK");
+}
+
+// Once the drawing program is linked: its piece block to the block's binding point.
+bool BindPieceBlock(const DebrisState& d)
+{
+    if (d.piecesFromTextures) return true;
     const GLuint block = glGetUniformBlockIndex(d.draw.id, "DebrisPieces");
     if (block == GL_INVALID_INDEX) return false;
     glUniformBlockBinding(d.draw.id, block, kPieceBlockBinding);
     return true;
+}
+
+bool CompileDraw(DebrisState& d)
+{
+    if (!d.piecesFromTextures &&
+        !CompileProgram(d.geometry, kQuadVS, DrawTextWith("FX_GEOMETRY_PASS").c_str()))
+        return false;
+    return CompileProgram(d.draw, kQuadVS, DrawText(d).c_str()) && BindPieceBlock(d);
+}
+
+void ReleasePrograms(DebrisState& d)
+{
+    ReleaseProgram(d.sim);
+    ReleaseProgram(d.draw);
+    ReleaseProgram(d.geometry);
+    ReleaseProgram(d.atlasProgram);
+    CancelProgramCompile(d.simCompile);
+    CancelProgramCompile(d.drawCompile);
+    CancelProgramCompile(d.atlasCompile);
+    CancelProgramCompile(d.geometryCompile);
+}
+
+// Polls the compiles in flight: Failed if any failed, Pending while any runs.
+CompileState PollPrograms(DebrisState& d)
+{
+    struct Pair
+    {
+        ProgramCompile& c;
+        Program& p;
+    };
+    Pair pairs[] = {{d.simCompile, d.sim},
+                    {d.drawCompile, d.draw},
+                    {d.atlasCompile, d.atlasProgram},
+                    {d.geometryCompile, d.geometry}};
+    CompileState out = CompileState::Ready;
+    for (Pair& x : pairs)
+    {
+        if (!x.c.Pending()) continue;
+        CompileState s = PollProgramCompile(x.c, x.p);
+        if (s == CompileState::Ready && &x.p == &d.draw && !BindPieceBlock(d))
+            s = CompileState::Failed;
+        if (s == CompileState::Failed) return CompileState::Failed;
+        if (s == CompileState::Pending) out = s;
+    }
+    return out;
+}
+
+bool Pending(const DebrisState& d)
+{
+    return d.simCompile.Pending() || d.drawCompile.Pending() || d.atlasCompile.Pending() ||
+           d.geometryCompile.Pending();
 }
 
 void Clear(const RenderTarget& t)
@@ -66,19 +121,50 @@ void Clear(const RenderTarget& t)
 }
 } // namespace
 
+void PrepareDebrisPrograms(DebrisState& d, bool background)
+{
+    if (!background)
+    {
+        CompileDebrisPrograms(d);
+        return;
+    }
+    const std::string draw = DrawText(d);
+    CompileState s[4] = {
+        PrepareProgram(d.simCompile, d.sim, kQuadVS, kDebrisSimFS, true),
+        PrepareProgram(d.drawCompile, d.draw, kQuadVS, draw.c_str(), true),
+        PrepareProgram(d.atlasCompile, d.atlasProgram, kQuadVS, kAtlasFS, true),
+        CompileState::Ready,
+    };
+    if (!d.piecesFromTextures)
+        s[3] = PrepareProgram(d.geometryCompile, d.geometry, kQuadVS,
+                              DrawTextWith("FX_GEOMETRY_PASS").c_str(), true);
+    // Taken from the cache: the block binding is the drawing program's own state; set it again.
+    if (s[1] == CompileState::Ready && !BindPieceBlock(d)) s[1] = CompileState::Failed;
+    for (CompileState x : s)
+        if (x == CompileState::Failed)
+        {
+            ReleasePrograms(d);
+            d.failed = true;
+            return;
+        }
+}
+
 bool CompileDebrisPrograms(DebrisState& d)
 {
-    if (d.sim.Ready() && d.draw.Ready() && d.atlasProgram.Ready() &&
-        (d.piecesFromTextures || d.geometry.Ready()))
-        return true;
     if (d.failed) return false;
-    if (CompileProgram(d.sim, kQuadVS, kDebrisSimFS) && CompileDraw(d) &&
-        CompileProgram(d.atlasProgram, kQuadVS, kAtlasFS))
+    if (Pending(d))
+    {
+        const CompileState s = PollPrograms(d);
+        if (s == CompileState::Pending) return false;
+        if (s == CompileState::Ready) return true;
+    }
+    else if (d.sim.Ready() && d.draw.Ready() && d.atlasProgram.Ready() &&
+             (d.piecesFromTextures || d.geometry.Ready()))
         return true;
-    ReleaseProgram(d.sim);
-    ReleaseProgram(d.draw);
-    ReleaseProgram(d.geometry);
-    ReleaseProgram(d.atlasProgram);
+    else if (CompileProgram(d.sim, kQuadVS, kDebrisSimFS) && CompileDraw(d) &&
+             CompileProgram(d.atlasProgram, kQuadVS, kAtlasFS))
+        return true;
+    ReleasePrograms(d);
     d.failed = true;
     return false;
 }
@@ -117,10 +203,7 @@ bool EnsureDebrisTargets(DebrisState& d)
 
 void ReleaseDebrisResources(DebrisState& d)
 {
-    ReleaseProgram(d.sim);
-    ReleaseProgram(d.draw);
-    ReleaseProgram(d.geometry);
-    ReleaseProgram(d.atlasProgram);
+    ReleasePrograms(d);
     ReleaseTargets(d);
 }
 

@@ -3,8 +3,14 @@
 
 struct DebrisState;
 
-// Compiles the simulation, drawing and atlas programs when missing. A failure releases all three
-// and sets the failure flag; once set, nothing is compiled until ReleaseDebris.
+// GL set-up: the simulation, drawing, geometry and atlas programs, handed to the driver's
+// background compile when `background`, else compiled at once.
+void PrepareDebrisPrograms(DebrisState& d, bool background);
+
+// True once the programs are ready. Compiles started at set-up are polled and never waited for
+// (false while any runs); with none started, compiles the missing programs at once. A failure
+// releases all of them and sets the failure flag; once set, nothing is compiled until
+// ReleaseDebris.
 bool CompileDebrisPrograms(DebrisState& d);
 
 // Makes the four state pairs and the atlas pair when any is missing, cleared to 0 (all pieces

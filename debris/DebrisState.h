@@ -5,6 +5,7 @@
 #include "gpu/PingPong.h"
 #include "gpu/SharedTargetCache.h"
 #include "kit/Program.h"
+#include "kit/ProgramCompile.h"
 
 #include <cstdint>
 
@@ -27,6 +28,8 @@ struct DebrisState
     GLuint pieceBuffer = 0;
     RenderTarget pieceGeometry;
     Program geometry;
+    // The four programs' compiles, started at GL set-up and taken by the first debris frame.
+    ProgramCompile simCompile, drawCompile, atlasCompile, geometryCompile;
     bool piecesFromTextures = false; // the drawing pass reads the targets (the tests' reference)
 
     // Latest content (read side) and the side the next simulation writes.

@@ -2,6 +2,7 @@
 #include "framework/FXBase.h"
 
 #include "debris/Debris.h"
+#include "debris/DebrisSetup.h"
 #include "fields/FieldPasses.h"
 #include "framework/CommonParams.h"
 #include "framework/MainSelect.h"
@@ -20,6 +21,7 @@ extern const char kPhysicsFS[];
 extern const char kInertiaFS[];
 extern const char kStabFS[];
 extern const char kEchoCopyFS[];
+extern const char kBlitFS[];
 
 FXBase::FXBase()
 {
@@ -107,6 +109,15 @@ FFResult FXBase::PrepareGL()
     if (!CompileProgram(mask.smooth, kQuadVS, kMaskSmoothFS)) return FF_FAIL;
     if (genericInertia && !CompileProgram(physics.inertiaProgram, kQuadVS, kInertiaFS))
         return FF_FAIL;
+
+    // Programs only some frames need: made now, in the driver's background where it can, so no
+    // frame waits for a compiler. A failure only turns their feature off, as in a frame.
+    const bool background = BackgroundCompileAvailable();
+    if (PrepareProgram(blitCompile, blitProgram, kQuadVS, kBlitFS, background) ==
+        CompileState::Failed)
+        blitFailed = true;
+    if (motionReveal) PrepareHistoryProgram(stab, background);
+    if (FindParam("Material")) PrepareDebrisPrograms(debris, background);
     PrepareMainVariants(*this);
     return FF_SUCCESS;
 }
@@ -125,6 +136,7 @@ void FXBase::ReleaseGL()
     ReleaseProgram(pre.program);
     ReleaseProgram(state.program);
     ReleaseProgram(blitProgram);
+    CancelProgramCompile(blitCompile);
     ReleaseMainVariants(*this);
 
     ReleaseFieldTargets(mask, motion, physics, fieldSize);

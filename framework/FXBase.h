@@ -8,6 +8,7 @@
 #include "gpu/FrameContext.h"
 #include "gpu/SharedTargetCache.h"
 #include "kit/Plugin.h"
+#include "kit/ProgramCompile.h"
 #include "pipeline/ServicesState.h"
 #include "pipeline/StabilisationState.h"
 
@@ -65,6 +66,7 @@ public:
 
     // ---- frame state
     Program blitProgram;
+    ProgramCompile blitCompile; // started at GL set-up, taken by the first scaled frame
     bool blitFailed = false;
     SharedSlot scaledSlot;
     int scaledWidth = 0, scaledHeight = 0;

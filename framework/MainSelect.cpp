@@ -1,4 +1,5 @@
-// Main-program selection: the frame's switch key, compile on a settled change, swap into place.
+// Main-program selection: the frame's switch key, a background compile on a settled change, swap
+// into place once the driver has finished it.
 #include "framework/MainSelect.h"
 
 #include "framework/FXBase.h"
@@ -25,18 +26,56 @@ unsigned FrameKey(const MainVariantState& v, bool inertiaPre)
     return Canonical(key, v.available);
 }
 
+ShaderSource VertexText(const FXBase& fx)
+{
+    ShaderSource vs;
+    vs.Append("kit vertex text", fx.VertexText());
+    return vs;
+}
+
+ShaderSource FragmentText(const FXBase& fx, unsigned key)
+{
+    return Specialise(fx.BuildFragmentSource(fx.FragmentText()), fx.variants.available, key);
+}
+
+// GL set-up only: waits for the compiler.
 bool Compile(FXBase& fx, unsigned key)
 {
     MainVariantState& v = fx.variants;
-    ShaderSource vs;
-    vs.Append("kit vertex text", fx.VertexText());
-    const ShaderSource general = fx.BuildFragmentSource(fx.FragmentText());
-    if (!CompileProgram(v.store[key], vs, Specialise(general, v.available, key)))
+    if (!CompileProgram(v.store[key], VertexText(fx), FragmentText(fx, key)))
     {
         v.failed[key] = true;
         return false;
     }
     return true;
+}
+
+// Frames: hands the texts to the driver and goes on drawing.
+void StartCompile(FXBase& fx, int key)
+{
+    MainVariantState& v = fx.variants;
+    switch (StartProgramCompile(v.compile, v.store[key], VertexText(fx),
+                                FragmentText(fx, unsigned(key))))
+    {
+    case CompileState::Pending:
+        v.compiling = key;
+        break;
+    case CompileState::Ready:
+        break; // another instance of this context made it
+    case CompileState::Failed:
+        v.failed[key] = true;
+        break;
+    }
+}
+
+// Takes the compile in flight into its slot once the driver reports it complete.
+void Collect(MainVariantState& v)
+{
+    if (v.compiling < 0) return;
+    const CompileState s = PollProgramCompile(v.compile, v.store[v.compiling]);
+    if (s == CompileState::Pending) return;
+    if (s == CompileState::Failed) v.failed[v.compiling] = true;
+    v.compiling = -1;
 }
 
 void Activate(FXBase& fx, int slot)
@@ -63,6 +102,7 @@ void PrepareMainVariants(FXBase& fx)
     if (v.studio3D) allowed |= kStudio3D;
     if (v.motionMode && v.motion) allowed |= kReveal;
     if (v.volume) allowed |= kVolume;
+    v.background = BackgroundCompileAvailable();
     // Specialised texts stand in for the general program, so they need it compiled first.
     v.available = fx.mainProgram.Ready() ? allowed & SwitchesIn(fx.FragmentText().text) : 0u;
     if (!v.available || !v.enabled) return;
@@ -84,16 +124,20 @@ void SelectMainProgram(FXBase& fx, const FrameContext& fc)
     int key = -1;
     if (v.available && v.enabled)
     {
+        Collect(v);
         key = int(FrameKey(v, fc.inertiaPre));
         if (key == v.active || v.store[key].Ready())
             want = key;
-        else if (!v.failed[key])
+        else if (!v.failed[key] && v.background && key != v.compiling)
         {
             // Counted over consecutive frames only: a combination that comes and goes never
             // adds up to a compile.
             v.pendingFrames = key == v.pending ? v.pendingFrames + 1 : 1;
-            if (v.pendingFrames >= MainVariantState::kSettleFrames && Compile(fx, unsigned(key)))
-                want = key;
+            if (v.pendingFrames >= MainVariantState::kSettleFrames && v.compiling < 0)
+            {
+                StartCompile(fx, key);
+                if (v.store[key].Ready()) want = key;
+            }
         }
     }
     v.pending = key;
@@ -111,6 +155,8 @@ void SelectMainProgram(FXBase& fx, const FrameContext& fc)
 void ReleaseMainVariants(FXBase& fx)
 {
     MainVariantState& v = fx.variants;
+    CancelProgramCompile(v.compile);
+    v.compiling = -1;
     for (Program& p : v.store)
         ReleaseProgram(p);
     v.active = MainVariantState::kGeneral;

@@ -10,7 +10,7 @@ void PrepareMainVariants(FXBase& fx);
 
 // Main pass, before its uniforms: puts the program for this frame's switches into the kit's
 // `mainProgram` and makes it current. On a change it also sends the kit's clock and parameter
-// uniforms, which the kit sent to the previous one.
+// uniforms, which the kit sent to the previous one. Never waits for the compiler.
 void SelectMainProgram(FXBase& fx, const FrameContext& fc);
 
 // GL release: every program but the one in `mainProgram`, which the kit releases.

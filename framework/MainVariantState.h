@@ -5,6 +5,7 @@
 #include "framework/MainVariants.h"
 #include "kit/Params.h"
 #include "kit/Program.h"
+#include "kit/ProgramCompile.h"
 
 struct MainVariantState
 {
@@ -31,6 +32,13 @@ struct MainVariantState
     static constexpr int kSettleFrames = 3;
     int pending = -1;      // the previous frame's combination
     int pendingFrames = 0; // consecutive frames it has been asked for without a program
+
+    // After GL set-up a frame never waits for the compiler: combinations are compiled in the
+    // driver's background, one at a time, and used from the first frame that finds them
+    // complete. Without background compiles only the set-up's combination is specialised.
+    bool background = false;
+    ProgramCompile compile;
+    int compiling = -1; // the key of the compile in flight
 
     // Off: the general program draws every frame (tests compare the two).
     bool enabled = true;

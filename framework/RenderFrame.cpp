@@ -137,7 +137,9 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
     }
     else if (fc.renderScale < 0.999f)
     {
-        if (!blitProgram.Ready() && !blitFailed && !CompileProgram(blitProgram, kQuadVS, kBlitFS))
+        // Until the set-up's compile is complete the frame is drawn at full scale.
+        if (!blitProgram.Ready() && !blitFailed &&
+            FinishProgram(blitCompile, blitProgram, kQuadVS, kBlitFS) == CompileState::Failed)
             blitFailed = true;
         if (blitProgram.Ready() && AcquireSharedTarget(scaledSlot, fc.rW, fc.rH))
         {

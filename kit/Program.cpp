@@ -2,6 +2,7 @@
 #include "kit/Program.h"
 
 #include "kit/Log.h"
+#include "kit/ProgramCache.h"
 #include "platform/GLContextKey.h"
 
 #include <cstdio>
@@ -81,12 +82,7 @@ GLuint CompileStage(GLenum stage, const ShaderSource& src, const char* prefix)
     glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE)
     {
-        GLint len = 0;
-        glGetShaderiv(sh, GL_INFO_LOG_LENGTH, &len);
-        std::string log(size_t(len > 0 ? len : 1), '\0');
-        glGetShaderInfoLog(sh, GLsizei(log.size()), nullptr, &log[0]);
-        log.resize(std::strlen(log.c_str()));
-        ReportLog(prefix, log, &src);
+        ReportShaderLog(prefix, sh, src);
         glDeleteShader(sh);
         return 0;
     }
@@ -115,12 +111,7 @@ GLuint Build(const ShaderSource& vs, const ShaderSource& fs)
         glGetProgramiv(prog, GL_LINK_STATUS, &ok);
         if (ok != GL_TRUE)
         {
-            GLint len = 0;
-            glGetProgramiv(prog, GL_INFO_LOG_LENGTH, &len);
-            std::string log(size_t(len > 0 ? len : 1), '\0');
-            glGetProgramInfoLog(prog, GLsizei(log.size()), nullptr, &log[0]);
-            log.resize(std::strlen(log.c_str()));
-            ReportLog("Fragment Shader error: ", log, nullptr);
+            ReportProgramLog(prog);
             glDeleteProgram(prog);
             prog = 0;
         }
@@ -145,33 +136,69 @@ GLint Program::Location(const char* name)
 
 bool CompileProgram(Program& p, const ShaderSource& vertex, const ShaderSource& fragment)
 {
-    if (p.id) ReleaseProgram(p);
-    void* ctx = platform::CurrentGLContextKey();
-    {
-        std::lock_guard<std::mutex> lock(CacheMutex());
-        for (ProgramCacheEntry* e : Cache())
-        {
-            if (e->context == ctx && e->vertex == vertex.text && e->fragment == fragment.text)
-            {
-                ++e->references;
-                p.id = e->program;
-                p.entry = e;
-                p.slotCount = 0;
-                return true;
-            }
-        }
-    }
+    if (TakeCachedProgram(p, vertex.text, fragment.text)) return true;
     GLuint prog = Build(vertex, fragment);
     if (!prog) return false;
-    auto* e = new ProgramCacheEntry{ctx, vertex.text, fragment.text, prog, 1};
+    AdoptProgram(p, vertex.text, fragment.text, prog);
+    return true;
+}
+
+bool TakeCachedProgram(Program& p, const std::string& vertex, const std::string& fragment)
+{
+    if (p.id) ReleaseProgram(p);
+    void* ctx = platform::CurrentGLContextKey();
+    std::lock_guard<std::mutex> lock(CacheMutex());
+    for (ProgramCacheEntry* e : Cache())
+    {
+        if (e->context == ctx && e->vertex == vertex && e->fragment == fragment)
+        {
+            ++e->references;
+            p.id = e->program;
+            p.entry = e;
+            p.slotCount = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+void AdoptProgram(Program& p, const std::string& vertex, const std::string& fragment,
+                  GLuint program)
+{
+    // Another holder may have finished the same texts meanwhile: share its program.
+    if (TakeCachedProgram(p, vertex, fragment))
+    {
+        glDeleteProgram(program);
+        return;
+    }
+    auto* e = new ProgramCacheEntry{platform::CurrentGLContextKey(), vertex, fragment, program, 1};
     {
         std::lock_guard<std::mutex> lock(CacheMutex());
         Cache().push_back(e);
     }
-    p.id = prog;
+    p.id = program;
     p.entry = e;
     p.slotCount = 0;
-    return true;
+}
+
+void ReportShaderLog(const char* prefix, GLuint shader, const ShaderSource& src)
+{
+    GLint len = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
+    std::string log(size_t(len > 0 ? len : 1), '\0');
+    glGetShaderInfoLog(shader, GLsizei(log.size()), nullptr, &log[0]);
+    log.resize(std::strlen(log.c_str()));
+    ReportLog(prefix, log, &src);
+}
+
+void ReportProgramLog(GLuint program)
+{
+    GLint len = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &len);
+    std::string log(size_t(len > 0 ? len : 1), '\0');
+    glGetProgramInfoLog(program, GLsizei(log.size()), nullptr, &log[0]);
+    log.resize(std::strlen(log.c_str()));
+    ReportLog("Fragment Shader error: ", log, nullptr);
 }
 
 bool CompileProgram(Program& p, const char* vertex, const char* fragment)

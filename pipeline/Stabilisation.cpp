@@ -94,8 +94,9 @@ void HistoryPass(StabilisationState& s, const FrameContext& fc, const Stabilisat
 // History program and targets; true when the history pass can run this frame.
 bool HistoryReady(StabilisationState& s)
 {
+    // Until the set-up's compile is complete the history waits (its warm-up starts later).
     if (!s.historyProgram.Ready() && !s.historyProgramFailed &&
-        !CompileProgram(s.historyProgram, kQuadVS, kHistFS))
+        FinishProgram(s.historyCompile, s.historyProgram, kQuadVS, kHistFS) == CompileState::Failed)
         s.historyProgramFailed = true;
     if (!s.historyProgram.Ready()) return false;
     if (!s.history.target[0].Exists())
@@ -131,6 +132,13 @@ void RunStabilisation(StabilisationState& s, FrameContext& fc, const Stabilisati
     fc.RestoreViewport();
 }
 
+void PrepareHistoryProgram(StabilisationState& s, bool background)
+{
+    if (PrepareProgram(s.historyCompile, s.historyProgram, kQuadVS, kHistFS, background) ==
+        CompileState::Failed)
+        s.historyProgramFailed = true;
+}
+
 GLuint CurrentRevealField(const StabilisationState& s)
 {
     return s.history.Current().texture;
@@ -155,5 +163,6 @@ void ReleaseStabilisation(StabilisationState& s)
     ReleaseTarget(s.noHistory);
     s.width = s.height = 0;
     s.active = s.historyActive = false;
+    CancelProgramCompile(s.historyCompile);
     s.historyProgramFailed = false;
 }

@@ -5,6 +5,10 @@
 #include "pipeline/StabilisationState.h"
 
 struct FrameContext;
+struct StabilisationState;
+
+// GL set-up: the motion-history program, in the driver's background when `background`.
+void PrepareHistoryProgram(StabilisationState& s, bool background);
 
 // What the motion-history pass reads besides the frame context.
 struct StabilisationInputs

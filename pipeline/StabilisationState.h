@@ -3,6 +3,7 @@
 
 #include "gpu/PingPong.h"
 #include "kit/Program.h"
+#include "kit/ProgramCompile.h"
 
 struct StabilisationState
 {
@@ -16,5 +17,6 @@ struct StabilisationState
     RenderTarget noHistory; // 1 x 1 transparent black: revealField while no history target exists
     Program stabProgram;
     Program historyProgram;
+    ProgramCompile historyCompile; // started at GL set-up, taken by the first history frame
     bool historyProgramFailed = false;
 };

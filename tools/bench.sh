@@ -6,6 +6,7 @@
 # Writes out/bench/:
 #   table.txt  the terminal table      bench.json  every figure      plot.dat / frame_time.png
 #   cpu.txt    plugin CPU per frame (driver excluded)
+#   live.txt / live.json  knob turns during the clip: the worst frame after each change
 #
 #   tools/bench.sh [--quick] [--no-cpu] [extra ffgl-host bench options...]
 #     --quick   720p and 1080p only, fewer frames (a smoke run)
@@ -45,6 +46,13 @@ fi
 start=$(date +%s)
 "$HOST" bench "$PLUGIN" "${args[@]}" "${extra[@]}" | tee "$OUT/table.txt"
 echo "bench: $(( $(date +%s) - start )) s" >&2
+
+# Live changes: knob turns during the clip with the shader cache off. A run of its own: the cache
+# switch holds for the whole process.
+live_sizes=1280x720,1920x1080
+[ $quick -eq 0 ] || live_sizes=1280x720
+"$HOST" bench "$PLUGIN" --scenario live --sizes "$live_sizes" --live-json "$OUT/live.json" |
+    tee "$OUT/live.txt"
 
 if command -v gnuplot >/dev/null 2>&1; then
     cols=$(head -1 "$OUT/plot.dat" | wc -w) # "#" megapixels size copy threshold scenarios...

@@ -171,6 +171,16 @@ inline std::vector<float> Blur1D(const std::vector<float>& src, int w, int h, in
     return out;
 }
 
+// The value a half-float target stores: 11 significant bits, round to nearest even.
+inline float Half(float x)
+{
+    if (x == 0.0f) return 0.0f;
+    int e = 0;
+    std::frexp(x, &e);
+    const float q = std::ldexp(1.0f, std::max(e, -13) - 11);
+    return std::nearbyint(x / q) * q;
+}
+
 // Largest |a - b| over every texel of one channel.
 inline float MaxDiff(const Pixels& a, const Pixels& b, int channel)
 {

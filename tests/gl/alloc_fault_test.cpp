@@ -155,11 +155,9 @@ TEST_F(FaultHost, RevealWithoutItsHistoryShowsTheSource)
 // (a null data pointer would be an offset into it) and the binding is given back.
 TEST_F(FaultHost, HostPixelUnpackBufferLeavesTargetsAlone)
 {
+    // The hostile host keeps a buffer bound for unpacking through every call, so each target the
+    // frames below make (the fields first, then every feature's) is created with it bound.
     Start(FX_PLUGIN_PATH);
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
-    glBufferData(GL_PIXEL_UNPACK_BUFFER, 16, nullptr, GL_STATIC_DRAW);
     const reliability::Features all{3, 1, 1, 1.0f, 2, 1.0f, 2.0f};
     for (int pass = 0; pass < 2; ++pass)
     {
@@ -173,10 +171,8 @@ TEST_F(FaultHost, HostPixelUnpackBufferLeavesTargetsAlone)
             EXPECT_EQ(reliability::FrameFault(host.ReadPixels()), "");
             GLint bound = 0;
             glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &bound);
-            EXPECT_EQ(GLuint(bound), buffer);
+            EXPECT_NE(bound, 0) << "the host's unpack buffer was unbound";
         }
     }
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-    glDeleteBuffers(1, &buffer);
     ExpectClean();
 }

@@ -166,17 +166,38 @@ Piece MakePiece(float x, float y, float vx, float vy, float life, float gravity)
 }
 
 // One step without any collision: exact relaxation, position integral, ageing.
-Piece FreeFlight(const Piece& p, const MaterialRow& m)
+// The columns the expectations use, as the material sheet gives them (not the code's table).
+struct Sheet
+{
+    float tau, sizeMin, sizeMax, life, turb, rest;
+};
+Sheet SheetRow(int row)
+{
+    switch (row)
+    {
+    case Fragment:
+        return {0.3f, 0.012f, 0.034f, 1.8f, 0.0f, 0.25f};
+    case Solid:
+        return {2.5f, 0.012f, 0.03f, 2.2f, 0.0f, 0.45f};
+    case Light:
+        return {0.35f, 0.006f, 0.016f, 1.0f, 0.05f, 0.0f};
+    default:
+        ADD_FAILURE() << "no sheet row " << row;
+        return {1.0f, 0.01f, 0.01f, 1.0f, 0.0f, 0.0f};
+    }
+}
+
+Piece FreeFlight(const Piece& p, const Sheet& m)
 {
     Piece q = p;
-    const float sizeMid = (m.mSizeMin + m.mSizeMax) * 0.5f;
-    const float tau = m.mTau * std::clamp(p.s[2][0] / std::max(sizeMid, 1e-4f), 0.35f, 2.8f);
+    const float sizeMid = (m.sizeMin + m.sizeMax) * 0.5f;
+    const float tau = m.tau * std::clamp(p.s[2][0] / std::max(sizeMid, 1e-4f), 0.35f, 2.8f);
     const float k = std::exp(-kDt / tau);
     const float gvy = -p.s[1][1] * tau;
     const float vx = p.s[0][2], vy = p.s[0][3];
     q.s[0] = {p.s[0][0] + vx * tau * (1.0f - k),
               p.s[0][1] + gvy * kDt + (vy - gvy) * tau * (1.0f - k), vx * k, gvy + (vy - gvy) * k};
-    q.s[1][0] = std::max(0.0f, p.Life() - kDt / (m.mLife * p.s[2][3]));
+    q.s[1][0] = std::max(0.0f, p.Life() - kDt / (m.life * p.s[2][3]));
     return q;
 }
 
@@ -245,7 +266,7 @@ TEST_F(DebrisSimulation, CollisionsFloorWallsAndArea)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const MaterialRow& m = kMaterials[c.row];
+        const Sheet m = SheetRow(c.row);
         DebrisSimInputs in = Spawnable(c.row, 0.0f); // amount 0: nothing spawns
         in.physics = empty;
         in.field = c.body ? body : empty;
@@ -256,7 +277,7 @@ TEST_F(DebrisSimulation, CollisionsFloorWallsAndArea)
         rig.Simulate(in);
         const Piece got = rig.ReadState()[0];
         const Piece ref = FreeFlight(c.piece, m);
-        const float kick = 0.5f * m.mTurb * std::sqrt(kDt) * 4.0f + 1e-4f;
+        const float kick = 0.5f * m.turb * std::sqrt(kDt) * 4.0f + 1e-4f;
         const float fy = 0.03f + c.piece.s[2][0] * 0.5f;
         switch (c.expect)
         {
@@ -277,12 +298,12 @@ TEST_F(DebrisSimulation, CollisionsFloorWallsAndArea)
             break;
         case Expect::FloorBounces:
             EXPECT_FLOAT_EQ(got.s[0][1], fy);
-            EXPECT_NEAR(got.s[0][3], -ref.s[0][3] * m.mRest, 1e-4f);
+            EXPECT_NEAR(got.s[0][3], -ref.s[0][3] * m.rest, 1e-4f);
             EXPECT_GT(got.s[0][3], 0.06f);
             break;
         case Expect::WallBounce:
             EXPECT_EQ(got.s[0][0], 0.0f);
-            EXPECT_NEAR(got.s[0][2], -ref.s[0][2] * m.mRest, 1e-4f);
+            EXPECT_NEAR(got.s[0][2], -ref.s[0][2] * m.rest, 1e-4f);
             EXPECT_GT(got.Life(), 0.0f);
             break;
         case Expect::Dies:

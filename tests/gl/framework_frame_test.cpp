@@ -67,8 +67,11 @@ TEST(FrameworkSetUp, CompilesInOrderAndStopsAtTheFirstFailure)
         Holders h = Ready(fx);
         EXPECT_TRUE(h.mask && h.blur && h.motion && h.state && h.pre && h.echo && h.physics &&
                     h.stab && h.smooth && h.inertia);
-        EXPECT_FALSE(fx.blitProgram.Ready()); // compiled lazily by the frame
+        // Started here in the driver's background; the first frame that needs them takes them.
+        EXPECT_FALSE(fx.blitProgram.Ready());
         EXPECT_FALSE(fx.stab.historyProgram.Ready());
+        EXPECT_TRUE(fx.blitCompile.Pending());
+        EXPECT_TRUE(fx.stab.historyCompile.Pending());
         fx.ReleaseGL();
         h = Ready(fx);
         EXPECT_FALSE(h.mask || h.blur || h.motion || h.state || h.pre || h.echo || h.physics ||

@@ -160,9 +160,13 @@ TEST(MainVariants, OnlyASettledCombinationIsCompiled)
     EXPECT_FALSE(fx.variants.store[studio].Ready());
     EXPECT_NE(fx.variants.active, studio);
 
+    // The frame that starts the compile does not wait for it; a later one picks it up.
     fx.FindParam("Studio_3D")->SetValue(1.0f);
     for (int k = 0; k < MainVariantState::kSettleFrames; ++k)
         ASSERT_EQ(frame.Frame(fx, f++ / 24.0), FF_SUCCESS);
+    EXPECT_EQ(fx.variants.compiling, studio);
+    EXPECT_NE(fx.variants.active, studio);
+    ASSERT_EQ(frame.Frame(fx, f++ / 24.0), FF_SUCCESS);
     EXPECT_EQ(fx.variants.active, studio);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     fx.DeInitGL();

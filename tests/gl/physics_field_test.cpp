@@ -1,5 +1,7 @@
-// Physics field: flow of a moving blob, no flow without structure, spring bounds, warm-up, and
-// when the inertia pass runs.
+// Physics field: flow of a moving blob, no flow without structure, spring bounds, warm-up, when
+// the inertia pass runs and what it computes.
+#include "fields/FieldStages.h"
+#include "gpu/FrameContext.h"
 #include "tests/gl/FieldTestKit.h"
 
 using namespace fieldtest;
@@ -121,4 +123,63 @@ TEST(PhysicsField, InertiaPassRunsAboveFourMillionPixels)
         for (int ch = 0; ch < 4; ++ch)
             EXPECT_EQ(MaxDiff(px, expected, ch), 0.0f) << "channel " << ch;
     }
+}
+
+TEST(PhysicsField, InertiaPassIsANineTapGoldenAngleLowPass)
+{
+    // A checkerboard displacement with cells smaller than the taps' reach, so every weight counts.
+    Rig rig;
+    ASSERT_TRUE(rig.Start(2001, 2000, 2000, 200)); // field 480 x 48
+    rig.fx->Set("Inertia", 1.0f);
+    rig.frame.SetSolidInput(8, 8, 0.5f, 0.5f, 0.5f, 1.0f);
+    rig.Step();
+    const RenderTarget& phys = rig.fx->physics.physics.Current();
+    Picture in{phys.width, phys.height, Pixels(size_t(phys.width) * size_t(phys.height) * 4)};
+    for (int y = 0; y < in.h; ++y)
+        for (int x = 0; x < in.w; ++x)
+        {
+            float* p = &in.px[(size_t(y) * size_t(in.w) + size_t(x)) * 4];
+            const bool cell = (x / 7 + y / 2) % 2 != 0;
+            p[2] = Half(cell ? 0.06f : -0.05f);
+            p[3] = Half(0.07f * std::sin(0.37f * float(x)) * (cell ? 1.0f : 0.5f));
+        }
+    glBindTexture(GL_TEXTURE_2D, phys.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, in.w, in.h, GL_RGBA, GL_FLOAT, in.px.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    FrameContext fc;
+    fc.vpW = 2001;
+    fc.vpH = 2000;
+    fc.quad = &rig.fx->quad;
+    RunInertiaPass(rig.fx->physics, fc);
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const Pixels out = rig.Read(rig.fx->physics.inertia);
+
+    // Tap k at angle 2.39996 k, radius 0.04 sqrt(k / 8) with x scaled by height / width; the
+    // centre weighs 2, the others 1.
+    const float aspYX = 2000.0f / 2001.0f;
+    float worst = 0.0f;
+    for (int y = 0; y < in.h; ++y)
+        for (int x = 0; x < in.w; ++x)
+        {
+            const float u = (float(x) + 0.5f) / float(in.w), v = (float(y) + 0.5f) / float(in.h);
+            float sum[2] = {0, 0}, weights = 0;
+            for (int k = 0; k < 9; ++k)
+            {
+                const float a = 2.39996f * float(k);
+                const float r = k == 0 ? 0.0f : 0.04f * std::sqrt(float(k) / 8.0f);
+                const float w = k == 0 ? 2.0f : 1.0f;
+                const auto s = in.Sample(std::clamp(u + std::cos(a) * r * aspYX, 0.0f, 1.0f),
+                                         std::clamp(v + std::sin(a) * r, 0.0f, 1.0f));
+                sum[0] += w * s[2];
+                sum[1] += w * s[3];
+                weights += w;
+            }
+            const float* o = At(out, in.w, x, y);
+            worst = std::max({worst, std::fabs(o[0] - sum[0] / weights),
+                              std::fabs(o[1] - sum[1] / weights), std::fabs(o[2]),
+                              std::fabs(o[3] - 1.0f)});
+        }
+    std::printf("inertia pass: largest difference from the reference %.6f\n", double(worst));
+    EXPECT_LT(worst, 5e-4f);
 }

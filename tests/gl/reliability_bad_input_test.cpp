@@ -254,6 +254,84 @@ TEST_F(BadInputHost, NonFiniteAndExtremeValues)
     ExpectClean();
 }
 
+TEST_F(BadInputHost, ElementAndTextRecordsOnALiveInstance)
+{
+    const uint32_t n = host.Plugin().NumParameters();
+    const int material = host.ParamIndex("Material");
+    ASSERT_GE(material, 0);
+    const uint32_t m = uint32_t(material);
+    const uint32_t entries =
+        host.Plugin().Call(fa::kGetNumParameterElements, fa::FromUInt(m)).UIntValue;
+    ASSERT_EQ(entries, 12u);
+
+    // Code 37 reaches the instance: refused records leave every parameter as it was.
+    const auto setElement = [&](uint32_t param, uint32_t element, float value)
+    {
+        fa::SetElementRecord rec;
+        std::memset(&rec, 0, sizeof rec);
+        rec.param = param;
+        rec.element = element;
+        rec.value = fa::FromFloat(value);
+        return host.Plugin()
+            .Call(fa::kSetParameterElementValue, fa::FromPointer(&rec), inst)
+            .UIntValue;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* what;
+        uint32_t param, element;
+        float value;
+    } refused[] = {
+        {"NaN", m, 7, nan},
+        {"+inf", m, 7, inf},
+        {"-inf", m, 7, -inf},
+        {"NaN with a bad element", m, 12, nan},
+        {"element past the last", m, 12, 7.0f},
+        {"element -1", m, 0xFFFFFFFFu, 7.0f},
+        {"parameter past the last", n, 0, 0.0f},
+        {"parameter 0x7FFFFFFF", 0x7FFFFFFFu, 0, 0.0f},
+        {"parameter -1", 0xFFFFFFFFu, 0, 0.0f},
+        {"not an option", 0, 0, 0.5f},
+    };
+    std::vector<float> before(n);
+    for (uint32_t i = 0; i < n; ++i)
+        before[i] = host.GetParam(i);
+    for (const auto& c : refused)
+    {
+        EXPECT_EQ(setElement(c.param, c.element, c.value), fa::kFail) << c.what;
+        for (uint32_t i = 0; i < n; ++i)
+            EXPECT_EQ(host.GetParam(i), before[i]) << c.what << ": parameter " << i << " changed";
+    }
+    EXPECT_EQ(setElement(m, 7, 7.0f), fa::kSuccess);
+    EXPECT_EQ(host.GetParam(m), 7.0f) << "\"Gas Fire\" selected";
+    EXPECT_EQ(setElement(m, 7, nan), fa::kFail);
+    EXPECT_EQ(host.GetParam(m), 7.0f) << "NaN changed nothing";
+
+    // Codes 50 and 51 with indices past the last: refused, the buffer untouched.
+    for (uint32_t code : {uint32_t(fa::kGetParameterGroup), uint32_t(fa::kGetParameterDisplayName)})
+        for (uint32_t index : {n, n + 1, 0x7FFFFFFFu, 0xFFFFFFFFu})
+        {
+            char buf[32];
+            std::memset(buf, '#', sizeof buf);
+            fa::ParamStringRecord rec;
+            std::memset(&rec, 0, sizeof rec);
+            rec.param = index;
+            rec.buffer = {buf, sizeof buf};
+            EXPECT_EQ(host.Plugin().Call(code, fa::FromPointer(&rec)).UIntValue, fa::kFail)
+                << "code " << code << " index " << index;
+            EXPECT_EQ(std::string(buf, sizeof buf), std::string(sizeof buf, '#'))
+                << "code " << code << " index " << index;
+        }
+    EXPECT_EQ(host.Plugin().ParameterGroup(m), std::string());
+    EXPECT_EQ(host.Plugin().ParameterDisplayName(m), std::string("Material"));
+
+    host.SetTime(1.0);
+    EXPECT_EQ(Frame(), "");
+    ExpectClean();
+}
+
 TEST_F(BadInputHost, InputTexturesOfEveryShape)
 {
     InputOptions padded;

@@ -44,12 +44,14 @@ TEST(FilesChild, DISABLED_RendersForAWhile)
     const reliability::Features cycle[] = {{}, {3, 1, 1, 1.0f, 2, 1.0f, 2.0f}};
     const auto start = std::chrono::steady_clock::now();
     double t = 0.0;
+    // Judged right after a frame, not after the pause: on a busy machine the pause can run long,
+    // and the last frame must still end after the log window has closed.
     for (int frame = 0;; ++frame)
     {
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        if (elapsed.count() > seconds) break;
         ASSERT_TRUE(reliability::ApplyFeatures(host, cycle[(frame / 8) % 2]));
         ASSERT_TRUE(host.RenderAt(t += 1.0 / 60.0)) << host.Error();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        if (elapsed.count() > seconds) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // The log's GPU timer queries go with the instance too.

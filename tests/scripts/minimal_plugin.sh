@@ -68,6 +68,15 @@ else
     fail "bench failed: $(cat "$tmp/b.err")"
 fi
 
+# bench live: a plugin without Glimmark's switches runs through with no change to time
+if "$host" bench "$plugin" --sizes 48x27 --scenario live --warmup 1 --live-steady 1 \
+        > "$tmp/l.out" 2> "$tmp/l.err"; then
+    grep -q '^Live changes' "$tmp/l.out" || fail "bench live printed no live table"
+    echo "ok  bench live on a plugin without the switches"
+else
+    fail "bench live failed: $(cat "$tmp/l.err")"
+fi
+
 # scenarios: the first one (no settings) renders; the second stops at Glimmark's own parameter
 rc=0
 "$host" scenarios "$plugin" "$tmp/sc" > "$tmp/sc.out" 2> "$tmp/sc.err" || rc=$?

@@ -1,5 +1,5 @@
 // The counters behind CountingHooks.h: replacements of the global allocation functions, of the C
-// runtime's file calls (forwarded to the next definition) and of two GLEW entry points.
+// runtime's file calls (forwarded to the next definition) and of three GLEW entry points.
 #include "tests/steady/CountingHooks.h"
 
 #include "kit/GL.h"
@@ -18,6 +18,7 @@ steady::Counts gCounts;
 
 PFNGLCOMPILESHADERPROC gCompile = nullptr;
 PFNGLLINKPROGRAMPROC gLink = nullptr;
+PFNGLGETUNIFORMLOCATIONPROC gLocation = nullptr;
 
 void GLAPIENTRY CountCompile(GLuint shader)
 {
@@ -29,6 +30,12 @@ void GLAPIENTRY CountLink(GLuint program)
 {
     if (gOn) ++gCounts.links;
     gLink(program);
+}
+
+GLint GLAPIENTRY CountLocation(GLuint program, const GLchar* name)
+{
+    if (gOn) ++gCounts.locations;
+    return gLocation(program, name);
 }
 
 void* Allocate(size_t n)
@@ -77,8 +84,10 @@ void HookGL()
     {
         gCompile = glCompileShader;
         gLink = glLinkProgram;
+        gLocation = glGetUniformLocation;
         glCompileShader = CountCompile;
         glLinkProgram = CountLink;
+        glGetUniformLocation = CountLocation;
     }
 }
 

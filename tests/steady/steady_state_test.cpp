@@ -1,5 +1,6 @@
-// A steady-state frame allocates nothing, compiles nothing, makes no GL object and opens no file:
-// 100 frames after a warm-up, with the defaults and with each feature on, counted process-wide.
+// A steady-state frame allocates nothing, compiles nothing, makes no GL object, looks up no
+// uniform location and opens no file: 100 frames after a warm-up, with the defaults and with
+// each feature on, counted process-wide.
 #include "effects/Vimo_Glimmark.h"
 #include "tests/gl/InProcessFrame.h"
 #include "tests/steady/CountingHooks.h"
@@ -110,6 +111,7 @@ TEST_P(SteadyState, HundredFramesAllocateCompileAndOpenNothing)
     EXPECT_EQ(c.allocations, 0u) << sc.name;
     EXPECT_EQ(c.compiles, 0u) << sc.name;
     EXPECT_EQ(c.links, 0u) << sc.name;
+    EXPECT_EQ(c.locations, 0u) << sc.name << ": uniform locations are cached";
     EXPECT_EQ(c.opens, 0u) << sc.name << ": last path " << c.lastPath;
     // The performance-log switch looks for its "perf_on" marker every three seconds; nothing else.
     EXPECT_EQ(c.otherStatus, 0u) << sc.name << ": last path " << c.lastPath;

@@ -133,6 +133,17 @@ TEST(KitPlugMain, BadInputFailsCleanly)
     char buf[8];
     ParamTextOutStruct badName{21, {buf, 8}};
     EXPECT_EQ(Call(FF_GET_PARAMETER_DISPLAY_NAME, P(&badName)), FF_FAIL);
+    for (FFUInt32 index : {21u, 22u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+    {
+        std::memset(buf, '#', sizeof buf);
+        ParamTextOutStruct group{index, {buf, 8}};
+        EXPECT_EQ(Call(FF_GET_PARAMETER_GROUP, P(&group)), FF_FAIL) << index;
+        ParamTextOutStruct name{index, {buf, 8}};
+        EXPECT_EQ(Call(FF_GET_PARAMETER_DISPLAY_NAME, P(&name)), FF_FAIL) << index;
+        EXPECT_EQ(std::string(buf, 8), "########") << index;
+        GetParameterElementNameStruct element{index, 0};
+        EXPECT_EQ(Call(FF_GET_PARAMETER_ELEMENT_VALUE, P(&element)), FF_FAIL) << index;
+    }
 }
 
 TEST(KitPlugMain, AnswersEntriesRangesAndDisplayNames)

@@ -3,6 +3,7 @@
 // the bench build of the plugin with its section switch on. Wall time around glFinish throughout:
 // on a software rasteriser timer queries see only the submission.
 #include "tools/cli/BenchBaselines.h"
+#include "tools/cli/BenchLive.h"
 #include "tools/cli/BenchReport.h"
 #include "tools/cli/BenchSections.h"
 #include "tools/cli/Commands.h"
@@ -75,6 +76,8 @@ struct BenchArgs
     bool strict = false;
     std::string json;
     std::string plotData;
+    int liveSteady = 8; // steady frames timed before the first change and after each
+    std::string liveJson;
     bool quiet = false;
 };
 BenchArgs gArgs;
@@ -276,8 +279,15 @@ int RunBench()
         if (a.scenarios.empty() ||
             std::find(a.scenarios.begin(), a.scenarios.end(), sc.name) != a.scenarios.end())
             scenarios.push_back(&sc);
-    if (scenarios.empty())
-        return Fail("--scenario: none of defaults, person3d, motion, debris, all");
+    const bool live =
+        std::find(a.scenarios.begin(), a.scenarios.end(), "live") != a.scenarios.end();
+    if (scenarios.empty() && !live)
+        return Fail("--scenario: none of defaults, person3d, motion, debris, all, live");
+    if (live && a.liveSteady < 1) return Fail("--live-steady must be at least 1");
+    // Every compile of the live run must be cold, as after a driver update; Mesa reads this when
+    // the first context is made, so it holds for every scenario of this run.
+    if (live) setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    std::vector<LiveResult> liveResults;
 
     // Both switches are read when a library loads: the timing load must see neither.
     unsetenv("FX_BENCH_SECTIONS");
@@ -292,7 +302,8 @@ int RunBench()
     const std::string& sectionsPlugin = a.sectionsPlugin.empty() ? a.plugin : a.sectionsPlugin;
     SectionsPluginCopy copy;
     Rig sections;
-    if (!a.noSections)
+    const bool noSections = a.noSections || scenarios.empty();
+    if (!noSections)
     {
         if (!copy.Make(sectionsPlugin, error)) return Fail(error);
         setenv("FX_BENCH_SECTIONS", "1", 1);
@@ -322,8 +333,22 @@ int RunBench()
             clip.push_back(
                 RenderClipFrame(kFirstClipFrame + k * kClipFrameStep, w, h, ClipOptions{kFps}));
         if (!timing.SetSize(w, h, clip, error)) return Fail(error);
-        if (!a.noSections && !sections.SetSize(w, h, clip, error)) return Fail(error);
+        if (!noSections && !sections.SetSize(w, h, clip, error)) return Fail(error);
         clip.clear();
+
+        if (live)
+        {
+            Note(a, ", live%s", "");
+            LiveResult lr;
+            if (!RunLive(*timing.host, timing.inputs, sr.warmup, a.liveSteady, lr, error))
+                return Fail("live: " + error);
+            liveResults.push_back(lr);
+        }
+        if (scenarios.empty())
+        {
+            Note(a, "%s\n", "");
+            continue;
+        }
 
         Note(a, ", baselines%s", "");
         if (!TimeBaseline(timing, passes, Baseline::Copy, a.warmup, sr.frames, sr.copy,
@@ -344,7 +369,7 @@ int RunBench()
             r.frame = MakeBenchStats(ms.wall);
             r.cpu = MakeBenchStats(ms.cpu);
             const bool sectionsHere =
-                !a.noSections &&
+                !noSections &&
                 !(HasDebris(*sc) && double(w) * double(h) / 1e6 > a.debrisSectionsMaxMpx);
             if (sectionsHere)
             {
@@ -376,7 +401,16 @@ int RunBench()
         Note(a, "%s\n", "");
         result.sizes.push_back(sr);
     }
-    if (!a.noSections && !a.quiet)
+    if (!liveResults.empty())
+    {
+        PrintLive(liveResults, stdout);
+        if (!a.liveJson.empty() && !WriteLiveJson(liveResults, a.liveJson, error))
+            return Fail(error);
+    }
+    if (scenarios.empty()) return 0;
+    if (live && !a.quiet)
+        std::printf("(shader cache off for the whole run: the live scenario was asked for)\n");
+    if (!noSections && !a.quiet)
         std::printf("(section costs from %s loaded with FX_BENCH_SECTIONS, not for debris above "
                     "%.0f Mpixel; timed frames: %d, %d above 4 Mpixel, fewer where %.0f s ran "
                     "out)\n",
@@ -402,7 +436,8 @@ Registrar reg(
         sub->add_option("--sizes", gArgs.sizes, "Output sizes WxH")->delimiter(',');
         sub->add_option(
                "--scenario", gArgs.scenarios,
-               "Scenarios to run: defaults, person3d, motion, debris, all (default: every one)")
+               "Scenarios to run: defaults, person3d, motion, debris, all (default: every one), "
+               "and live (knob turns with the shader cache off; only when named)")
             ->delimiter(',');
         sub->add_option("--frames", gArgs.frames, "Timed frames per scenario and size");
         sub->add_option("--frames-large", gArgs.framesLarge,
@@ -430,6 +465,9 @@ Registrar reg(
         sub->add_option("--json", gArgs.json, "Write the results as JSON");
         sub->add_option("--plot-data", gArgs.plotData, "Write a gnuplot data table");
         sub->add_flag("--quiet", gArgs.quiet, "Only the table");
+        sub->add_option("--live-steady", gArgs.liveSteady,
+                        "Live: steady frames timed before the first change and after each");
+        sub->add_option("--live-json", gArgs.liveJson, "Live: write its results as JSON");
         c.sub = sub;
         c.run = [] { return RunBench(); };
     });

@@ -66,8 +66,9 @@ wine_run() { # label log args...
     local label=$1 log=$2
     shift 2
     local rc=0
-    timeout -k 10 300 xvfb-run -a sh -c \
-        'timeout -k 5 120 wine "$@"; rc=$?; timeout -k 5 30 wineserver -w; exit $rc' sh "$@" \
+    # Hang guards only: the first run also creates the Wine prefix, slow on a busy machine.
+    timeout -k 10 900 xvfb-run -a sh -c \
+        'timeout -k 5 600 wine "$@"; rc=$?; timeout -k 5 120 wineserver -w; exit $rc' sh "$@" \
         >"$log" 2>&1 || rc=$?
     grep -E '^(ok|FAIL) ' "$log" || true
     local p f
