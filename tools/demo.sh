@@ -8,6 +8,8 @@
 #                 (only with this flag), unpacks its cup.mp4 into out/ and adds a run on it
 #     --frames N  frames per run (default 24)
 #     --size WxH  output size (default 1280x720)
+#     --plugin P  the plugin to render (default build/plugin/Glimmark.so)
+#     --out DIR   where the runs go (default out/demo)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD_DIR:-$ROOT/build}
@@ -20,6 +22,7 @@ export LIBGL_ALWAYS_SOFTWARE=${LIBGL_ALWAYS_SOFTWARE:-1}
 export GALLIUM_DRIVER=${GALLIUM_DRIVER:-llvmpipe}
 
 real=0
+out_given=0
 frames=24
 size=1280x720
 while [ $# -gt 0 ]; do
@@ -27,7 +30,9 @@ while [ $# -gt 0 ]; do
     --real) real=1 ;;
     --frames) frames=${2:?--frames needs a number}; shift ;;
     --size) size=${2:?--size needs WxH}; shift ;;
-    *) echo "demo: unknown option $1 (use --real, --frames N, --size WxH)" >&2; exit 2 ;;
+    --plugin) PLUGIN=${2:?--plugin needs a path}; shift ;;
+    --out) OUT=${2:?--out needs a folder}; out_given=1; shift ;;
+    *) echo "demo: unknown option $1 (use --real, --frames N, --size WxH, --plugin P, --out DIR)" >&2; exit 2 ;;
     esac
     shift
 done
@@ -81,6 +86,11 @@ if [ $real -eq 1 ]; then
     add_run 09-cup "Real clip: cup.mp4 (opencv-doc), defaults" --input "$ROOT/out/cup.mp4" --keep-input
 fi
 
+# A folder named with --out is replaced only when empty or holding an earlier demo.
+if [ $out_given -eq 1 ] && [ -d "$OUT" ] && [ -n "$(ls -A "$OUT")" ] && [ ! -f "$OUT/index.html" ]; then
+    echo "demo: $OUT holds files but no earlier demo; not replacing it" >&2
+    exit 1
+fi
 rm -rf "$OUT"
 mkdir -p "$OUT"
 start=$(date +%s)

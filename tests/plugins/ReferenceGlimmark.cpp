@@ -1,0 +1,27 @@
+// Test effect: Glimmark drawn through every reference path its faster paths are held against
+// (the general main program, one pass per field and debris stage, debris drawn from the state
+// targets). tools/paths.sh
+// renders the demo through it and through the shipped plugin and compares the frames.
+#include "effects/Vimo_Glimmark.h"
+#include "kit/PluginInfo.h"
+
+namespace
+{
+class ReferenceGlimmark : public Vimo_Glimmark
+{
+public:
+    ReferenceGlimmark()
+    {
+        variants.enabled = false;
+        physics.splitStages = true;
+        debris.splitStages = true;
+        debris.piecesFromTextures = true;
+    }
+};
+FFResult Factory(CFFGLPluginManager** out)
+{
+    *out = new ReferenceGlimmark();
+    return FF_SUCCESS;
+}
+CFFGLPluginInfo s_info(Factory, "RFG1", "Reference Glimmark", 2, 1, 1, 0, FF_EFFECT, "", "");
+} // namespace

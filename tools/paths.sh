@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The faster paths against their reference paths at full size: renders every demo run through the
+# shipped plugin and through the reference build (ReferenceGlimmark, a test plugin drawn through
+# every reference path), then compares each run's frames with `ffgl-host compare` (premultiplied
+# channels within 2/255, at least 99.9 % of pixels within 1/255). Runs with debris are rendered
+# and compared for the record but not judged: a rounding change may flip a spawn, so their test
+# is the count of pieces alive (tests/gl) and their contact sheets side by side.
+#   tools/paths.sh [--real] [--frames N] [--size WxH]     (after a build with the tests)
+# Writes out/paths/fast/, out/paths/reference/ and out/paths/report.txt. Exit 1 when a run
+# without debris is outside the tolerance.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${BUILD_DIR:-$ROOT/build}
+HOST=$BUILD/tools/ffgl-host
+REFERENCE=$BUILD/tests/plugins/ReferenceGlimmark.so
+OUT=$ROOT/out/paths
+[ -e "$REFERENCE" ] || { echo "paths: $REFERENCE is missing; build the tests first" >&2; exit 1; }
+
+export FX_DEMO_CLOCK=1 # the looks follow the host's clock, so both renders see the same time
+mkdir -p "$OUT"
+"$ROOT/tools/demo.sh" "$@" --out "$OUT/fast"
+"$ROOT/tools/demo.sh" "$@" --plugin "$REFERENCE" --out "$OUT/reference"
+
+status=0
+: > "$OUT/report.txt"
+for dir in "$OUT"/fast/*/; do
+    run=$(basename "$dir")
+    verdict=0
+    line=$("$HOST" compare "$OUT/fast/$run" "$OUT/reference/$run") || verdict=$?
+    case "$run" in
+    *debris*) line="$line  (debris: not judged)" ;;
+    *) [ $verdict -eq 0 ] || status=1 ;;
+    esac
+    echo "$line" | sed "s#$OUT/fast/##" | tee -a "$OUT/report.txt"
+done
+exit $status
