@@ -21,6 +21,9 @@ enum class FieldAllocation
     Failed, // a target could not be made; the stored size is back to 0
 };
 
+// Texels the gradient target reaches past each edge of the field: the flow window's reach.
+constexpr int kGradientMargin = 3;
+
 // Makes every field target at 480 x fc.fieldH when the size changed or one is missing.
 FieldAllocation AllocateFieldTargets(MaskFieldState& mask, MotionFieldState& motion,
                                      PhysicsFieldState& physics, FieldSize& size,

@@ -37,6 +37,10 @@ void RunMotionStage(MotionFieldState& s, const FrameContext& fc, const MotionInp
 void RunPhysicsStage(PhysicsFieldState& s, const FrameContext& fc, const PhysicsInputs& in);
 void RunInertiaPass(PhysicsFieldState& s, const FrameContext& fc);
 
+// GL set-up: the gradient pass and the physics text that reads its target. Not fatal: without
+// them the flow window takes its own signal taps.
+bool CompileGradientPrograms(PhysicsFieldState& s);
+
 // Share of the current mask taken per frame: 1 - (0.9 E)^(60 dt); exactly 1 for E <= 0.001.
 inline float MaskSmoothingAmin(float edgeSmooth, float dt)
 {

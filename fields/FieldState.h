@@ -27,10 +27,18 @@ struct PhysicsFieldState
     PingPong velocity; // rg spring velocity, b mask g, a luma; shares physics.index
     int warm = 0;
     RenderTarget inertia;
+    // The flow window's samples (signal gradient, temporal change), 3 texels past each edge.
+    RenderTarget gradients;
     Program physicsProgram, inertiaProgram;
+    Program gradientProgram, physicsFromGradients;
     // velocity.target[k] and physics.target[k] as one pass's two outputs: both stages in one draw.
     MultiTarget both[2];
     bool splitStages = false; // one full pass per stage instead (the reference path of the tests)
+    // Every window sample takes its five signal taps itself. Off, the window reads them from the
+    // gradient target: a fraction of the fields' cost and the same values up to float rounding,
+    // but a rounding step of the offset can move a hard output edge by a visible fraction of a
+    // pixel at 1080p, so the per-tap path ships. Read at GL set-up and at target allocation.
+    bool gradientsPerTap = true;
 };
 
 // Field size the field targets were made at; 0 when they must be made again.

@@ -56,6 +56,10 @@ bool MakeAll(MaskFieldState& m, MotionFieldState& motion, PhysicsFieldState& p, 
         const RenderTarget* outputs[2] = {&p.velocity.target[k], &p.physics.target[k]};
         CreateMultiTarget(p.both[k], outputs, 2);
     }
+    // Optional: without it the flow window takes its own signal taps.
+    ReleaseTarget(p.gradients);
+    if (!p.gradientsPerTap)
+        CreateTarget(p.gradients, w + 2 * kGradientMargin, h + 2 * kGradientMargin, GL_RGBA32F);
     p.warm = 2;
     return true;
 }
@@ -107,6 +111,7 @@ void ReleaseFieldTargets(MaskFieldState& mask, MotionFieldState& motion, Physics
     physics.physics.Release();
     physics.velocity.Release();
     ReleaseTarget(physics.inertia);
+    ReleaseTarget(physics.gradients);
     ReleaseMultiTarget(physics.both[0]);
     ReleaseMultiTarget(physics.both[1]);
     size = {0, 0};

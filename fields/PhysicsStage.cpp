@@ -7,15 +7,38 @@
 
 #include <algorithm>
 
+namespace
+{
+bool UsesGradients(const PhysicsFieldState& s)
+{
+    return !s.gradientsPerTap && s.gradients.Exists() && s.gradientProgram.Ready() &&
+           s.physicsFromGradients.Ready();
+}
+
+void RunGradientPass(PhysicsFieldState& s, const FrameContext& fc, const PhysicsInputs& in)
+{
+    Program& prog = s.gradientProgram;
+    FieldPass pass(s.gradients, prog);
+    pass.Bind(0, "fieldTex", in.maskField);
+    pass.Bind(1, "physVTex", s.velocity.Current().texture);
+    SetUniform2f(prog, "fieldTexel", fc.fieldTexelX, fc.fieldTexelY);
+    SetUniform1f(prog, "dt", in.dt);
+    DrawQuad(*fc.quad);
+}
+} // namespace
+
 void RunPhysicsStage(PhysicsFieldState& s, const FrameContext& fc, const PhysicsInputs& in)
 {
-    Program& prog = s.physicsProgram;
+    const bool gradients = UsesGradients(s);
+    if (gradients) RunGradientPass(s, fc, in);
+    Program& prog = gradients ? s.physicsFromGradients : s.physicsProgram;
     const auto draw = [&](const RenderTarget& into, int stage)
     {
         FieldPass pass(into, prog);
         pass.Bind(0, "fieldTex", in.maskField);
         pass.Bind(1, "physTex", s.physics.Current().texture);
         pass.Bind(2, "physVTex", s.velocity.Current().texture);
+        if (gradients) pass.Bind(3, "gradTex", s.gradients.texture);
         SetUniform2f(prog, "fieldTexel", fc.fieldTexelX, fc.fieldTexelY);
         SetUniform1f(prog, "dt", in.dt);
         SetUniform1f(prog, "warm", WarmValue(s.warm));

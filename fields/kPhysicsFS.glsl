@@ -2,9 +2,13 @@
 // Physics field: body velocity by Lucas-Kanade flow on the soft mask, and a damped spring driven
 // by the body's acceleration. Stage 0 keeps (spring velocity, signal), stage 1 (velocity, offset).
 // physOut always carries stage 1's half: drawn into two targets at once, stage 0 fills both.
+// With FX_GRADIENT_TEXTURE defined the window reads its samples from the gradient target.
 uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
+#ifdef FX_GRADIENT_TEXTURE
+uniform sampler2D gradTex; // kFlowGradientFS: the window's gradient and temporal change
+#endif
 uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
@@ -26,16 +30,27 @@ void main()
 	vec4 V = texture( physVTex, uv );
 
 	float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0;
+#ifdef FX_GRADIENT_TEXTURE
+	// The gradient target starts 3 texels before the field.
+	vec2 gradSize = vec2( textureSize( gradTex, 0 ) );
+#endif
 	for( int j = -2; j <= 2; ++j )
 	{
 		for( int i = -2; i <= 2; ++i )
 		{
+#ifdef FX_GRADIENT_TEXTURE
+			vec3 gt = texture( gradTex, ( gl_FragCoord.xy + 3.0 + vec2( float( i ), float( j ) ) * 1.5 ) /
+                                            gradSize ).rgb;
+			vec2 g  = gt.rg;
+			float t = gt.b;
+#else
 			vec2 q  = uv + vec2( float( i ), float( j ) ) * e * 1.5;
 			vec2 g  = vec2( sig( q + vec2( e.x, 0.0 ) ) - sig( q - vec2( e.x, 0.0 ) ),
                            sig( q + vec2( 0.0, e.y ) ) - sig( q - vec2( 0.0, e.y ) ) ) /
                      ( 2.0 * e );
 			vec4 pv = texture( physVTex, q );
 			float t = ( sig( q ) - ( 0.75 * pv.b + 0.25 * pv.a ) ) / dt;
+#endif
 			float w = exp( -float( i * i + j * j ) * 0.25 );
 			sxx += g.x * g.x * w;
 			sxy += g.x * g.y * w;

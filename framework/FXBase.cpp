@@ -4,6 +4,7 @@
 #include "debris/Debris.h"
 #include "debris/DebrisSetup.h"
 #include "fields/FieldPasses.h"
+#include "fields/FieldStages.h"
 #include "framework/CommonParams.h"
 #include "framework/MainSelect.h"
 #include "framework/ShaderAssembly.h"
@@ -105,6 +106,8 @@ FFResult FXBase::PrepareGL()
         return FF_FAIL;
     if (historyCount > 0 && !CompileProgram(echo.copyProgram, kQuadVS, kEchoCopyFS)) return FF_FAIL;
     if (!CompileProgram(physics.physicsProgram, kQuadVS, kPhysicsFS)) return FF_FAIL;
+    // Optional: without them the window takes its own taps.
+    if (!physics.gradientsPerTap) CompileGradientPrograms(physics);
     if (!CompileProgram(stab.stabProgram, kQuadVS, kStabFS)) return FF_FAIL;
     if (!CompileProgram(mask.smooth, kQuadVS, kMaskSmoothFS)) return FF_FAIL;
     if (genericInertia && !CompileProgram(physics.inertiaProgram, kQuadVS, kInertiaFS))
@@ -130,6 +133,8 @@ void FXBase::ReleaseGL()
     ReleaseProgram(motion.program);
     ReleaseProgram(physics.physicsProgram);
     ReleaseProgram(physics.inertiaProgram);
+    ReleaseProgram(physics.gradientProgram);
+    ReleaseProgram(physics.physicsFromGradients);
     ReleaseProgram(stab.stabProgram);
     ReleaseProgram(stab.historyProgram);
     ReleaseProgram(echo.copyProgram);

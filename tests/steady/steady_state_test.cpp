@@ -25,6 +25,7 @@ struct Scenario
     const char* name;
     std::vector<std::pair<const char*, float>> settings;
     bool afterSetUp = false; // set after GL set-up: the warm-up then compiles the main program
+    bool gradients = false;  // the flow window reads the gradient target
 };
 
 void PrintTo(const Scenario& s, std::ostream* os)
@@ -44,6 +45,7 @@ const Scenario kScenarios[] = {
       {"Material", 2.0f},
       {"Debris", 1.0f}}},
     {"changed", {{"Studio_3D", 1.0f}, {"Volume_3D", 0.5f}, {"Inertia", 0.0f}}, true},
+    {"gradients", {}, false, true},
 };
 
 class SteadyState : public testing::TestWithParam<Scenario>
@@ -86,6 +88,7 @@ TEST_P(SteadyState, HundredFramesAllocateCompileAndOpenNothing)
     const Scenario& sc = GetParam();
     auto fx = std::make_unique<Vimo_Glimmark>();
     const FFGLViewportStruct vp = frame.Viewport();
+    fx->physics.gradientsPerTap = !sc.gradients;
     if (sc.afterSetUp)
     {
         ASSERT_EQ(fx->InitGL(&vp), FF_SUCCESS);
@@ -120,6 +123,7 @@ TEST_P(SteadyState, HundredFramesAllocateCompileAndOpenNothing)
     {
         EXPECT_EQ(fx->lastFrame.path, 2) << "debris ran";
     }
+    EXPECT_EQ(fx->physics.gradients.Exists(), sc.gradients);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     fx->DeInitGL();
 }

@@ -1,0 +1,129 @@
+// The flow window read from the gradient target against its per-tap reference: the walking clip
+// through two in-process instances, one per path, gives the same physics and velocity fields up
+// to half-float rounding, and output pixels within 1/255 almost everywhere.
+#include "effects/Vimo_Glimmark.h"
+#include "tests/gl/InProcessFrame.h"
+#include "tests/gl/Tolerance.h"
+#include "tools/host/Clip.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace
+{
+const int kFrames = 24; // the whole walk at 24 fps
+
+// Time from the host clock, so that two instances see the same `time`.
+class HostClockGlimmark : public Vimo_Glimmark
+{
+public:
+    void UpdateClock() override { AdvanceClockWith(clock, true, 0); }
+};
+
+struct Settings
+{
+    const char* name;
+    std::vector<std::pair<const char*, float>> values;
+    int w = 640, h = 360; // output pixels fall between field texels (480 x 270)
+};
+
+void PrintTo(const Settings& s, std::ostream* os)
+{
+    *os << s.name;
+}
+
+const Settings kCases[] = {
+    {"defaults", {}},
+    {"defaults960", {}, 960, 540},
+    {"person", {{"Scope", 1.0f}}},
+    {"inertia2", {{"Inertia", 2.0f}}},
+    {"reveal", {{"Scope", 1.0f}, {"Motion_Mode", 1.0f}, {"Motion", 0.7f}}},
+};
+
+std::unique_ptr<HostClockGlimmark> Make(const Settings& s, const FFGLViewportStruct& vp,
+                                        bool perTap)
+{
+    auto fx = std::make_unique<HostClockGlimmark>();
+    for (const auto& [name, value] : s.values)
+        if (!fx->FindParam(name) || !fx->FindParam(name)->SetValue(value)) return nullptr;
+    fx->physics.gradientsPerTap = perTap;
+    if (fx->InitGL(&vp) != FF_SUCCESS) return nullptr;
+    return fx;
+}
+
+std::vector<float> Tex(const RenderTarget& t)
+{
+    return InProcessFrame::ReadTexture(t.texture, t.width, t.height);
+}
+
+float MaxAbsDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    float worst = 0.0f;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        worst = std::max(worst, std::fabs(a[i] - b[i]));
+    return worst;
+}
+
+class GradientTarget : public testing::TestWithParam<Settings>
+{
+};
+} // namespace
+
+TEST_P(GradientTarget, FieldsAndOutputMatchThePerTapWindow)
+{
+    const Settings& s = GetParam();
+    InProcessFrame frame;
+    ASSERT_TRUE(frame.Start(s.w, s.h));
+    const FFGLViewportStruct vp = frame.Viewport();
+    std::unique_ptr<HostClockGlimmark> fast = Make(s, vp, false), reference = Make(s, vp, true);
+    ASSERT_TRUE(fast && reference);
+
+    float worstField = 0.0f, largest = 0.0f;
+    tolerance::Difference worst;
+    for (int f = 0; f < kFrames; ++f)
+    {
+        SCOPED_TRACE(f);
+        frame.SetInput(ffglhost::RenderClipFrame(f, s.w, s.h).rgba, s.w, s.h);
+        ASSERT_EQ(frame.Frame(*fast, f / 24.0), FF_SUCCESS);
+        const std::vector<float> a = frame.Read();
+        ASSERT_EQ(frame.Frame(*reference, f / 24.0), FF_SUCCESS);
+        const std::vector<float> b = frame.Read();
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        ASSERT_TRUE(fast->physics.gradients.Exists() && fast->physics.physicsFromGradients.Ready())
+            << "the gradient path must be the one under test";
+        ASSERT_FALSE(reference->physics.gradients.Exists());
+
+        const std::vector<float> phys = Tex(reference->physics.physics.Current());
+        worstField =
+            std::max({worstField, MaxAbsDifference(Tex(fast->physics.physics.Current()), phys),
+                      MaxAbsDifference(Tex(fast->physics.velocity.Current()),
+                                       Tex(reference->physics.velocity.Current()))});
+        for (float v : phys)
+            largest = std::max(largest, std::fabs(v));
+
+        const tolerance::Difference d = tolerance::Compare(a, b);
+        EXPECT_GE(d.fractionWithin1, 0.999) << "output pixels within 1/255";
+        worst.maxAbs = std::max(worst.maxAbs, d.maxAbs);
+        worst.fractionWithin1 = std::min(worst.fractionWithin1, d.fractionWithin1);
+    }
+    // Half-float rounding carried through a few frames, never a different flow (velocities reach
+    // about 2 field widths per second, where a half-float step is 2^-10).
+    EXPECT_LE(worstField, 4e-3f);
+    EXPECT_GT(largest, 0.05f) << "the body moves";
+    std::printf("%s: fields within %.5f; output largest difference %.2f/255, "
+                "worst frame %.4f %% within 1/255\n",
+                s.name, double(worstField), double(worst.maxAbs) * 255.0,
+                worst.fractionWithin1 * 100.0);
+    fast->DeInitGL();
+    reference->DeInitGL();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, GradientTarget, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Settings>& i) { return i.param.name; });
