@@ -132,6 +132,7 @@ void FXBase::ReleaseGL()
     ReleaseProgram(physics.inertiaProgram);
     ReleaseProgram(stab.stabProgram);
     ReleaseProgram(stab.historyProgram);
+    ReleaseProgram(stab.rawProgram);
     ReleaseProgram(echo.copyProgram);
     ReleaseProgram(pre.program);
     ReleaseProgram(state.program);
