@@ -15,6 +15,7 @@
 #include "kit/Scopes.h"
 #include "pipeline/Services.h"
 #include "pipeline/Stabilisation.h"
+#include "pipeline/StudioField.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,9 @@ extern const char kBlitFS[];
 
 namespace
 {
+// The studio look's gradients in the main pass: a unit no other binding of the pass uses.
+constexpr int kStudioFieldUnit = 14;
+
 enum class Path
 {
     Direct,
@@ -123,6 +127,9 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
 
     // "main": choose the target.
     BeginPassTimer(kPassMain);
+    const GLuint studioField = studio.inField && ParamOr("Studio_3D", 0.0f) > 0.001f
+                                   ? RunStudioField(studio, fc, CurrentMaskField(mask))
+                                   : 0;
     const float debrisAmount = ParamOr("Debris", 0.0f);
     const int material = Nearest(ParamOr("Material", 0.0f));
     Path path = Path::Direct;
@@ -201,6 +208,11 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
                 SetUniform1f(mainProgram, "fxInertiaPre", 0.0f);
             }
         }
+        if (studioField)
+        {
+            BindTextureUnit(kStudioFieldUnit, studioField);
+            SetUniform1i(mainProgram, "studioField", kStudioFieldUnit);
+        }
         // Always unit 6: a sampler left at its default reads unit 0, the input picture.
         if (motionReveal)
         {
@@ -219,6 +231,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
         UnbindServicesForMain(services);
         BindTextureUnit(5, 0);
         BindTextureUnit(6, 0);
+        if (studioField) BindTextureUnit(kStudioFieldUnit, 0);
         if (fc.inertiaPre) BindTextureUnit(15, 0);
         if (motionFieldOn) BindTextureUnit(3, 0);
         BindTextureUnit(2, 0);

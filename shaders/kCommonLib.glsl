@@ -294,11 +294,25 @@ vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, floa
     return vec4(col * al, al);
 }
 
+// 1: the studio look reads its relief gradients from studioField, worked out once per field
+// texel (one filtered tap instead of four of the field); 0: it takes the four taps itself.
+#ifndef FX_STUDIO_FIELD
+#define FX_STUDIO_FIELD 0
+#endif
+#if FX_STUDIO_FIELD
+uniform sampler2D studioField; // rg wide-blur gradient, ba luma gradient, over 4 field texels
+#endif
+
 // Studio look: dome lit by key, rim and fill, clear coat, tone map, edge tube, shadows.
 vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow)
 {
-    vec2 e = fieldTexel * 2.0;
     vec4 F = field(uv);
+#if FX_STUDIO_FIELD
+    vec4 G = texture(studioField, clamp(uv, vec2(0.0), vec2(1.0)));
+    vec2 gB = G.rg;
+    vec2 gL = G.ba * step(0.2, F.r);
+#else
+    vec2 e = fieldTexel * 2.0;
     vec4 Fx1 = field(uv + vec2(e.x, 0.0));
     vec4 Fx0 = field(uv - vec2(e.x, 0.0));
     vec4 Fy1 = field(uv + vec2(0.0, e.y));
@@ -306,6 +320,7 @@ vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow)
     vec2 gB = vec2((0.65 * Fx1.b + 0.35 * Fx1.g) - (0.65 * Fx0.b + 0.35 * Fx0.g),
                    (0.65 * Fy1.b + 0.35 * Fy1.g) - (0.65 * Fy0.b + 0.35 * Fy0.g));
     vec2 gL = vec2(Fx1.a - Fx0.a, Fy1.a - Fy0.a) * step(0.2, F.r);
+#endif
     vec3 N = normalize(vec3(-(7.5 * gB + 2.2 * gL) * relief, 1.0));
 
     vec3 c = fx.a > 1e-4 ? fx.rgb / fx.a : vec3(0.0);
