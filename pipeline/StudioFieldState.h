@@ -10,7 +10,9 @@ struct StudioFieldState
     // set-up, where it picks the main program's text.
     bool inField = true;
     RenderTarget target; // RGBA32F at the analysis-field size
-    RenderTarget flat;   // 1 x 1 zero gradients: what the main pass reads when the pass cannot run
+    RenderTarget wide;   // R32F at the analysis-field size: the field's wide blur alone
+    RenderTarget flat;   // 1 x 1 zeros: what the main pass reads when the passes cannot run
     Program program;
+    Program wideProgram;
     bool failed = false; // program or target could not be made; retried after the GL release
 };

@@ -1,6 +1,6 @@
-// The studio look's relief gradients from the field-size target against the main program taking
-// its four taps itself: the walking clip through two in-process instances stays observably the
-// same, with motion reveal and with debris too.
+// The studio look's relief gradients and wide-blur taps from the field-size targets against the
+// main program taking every tap from the field itself: the walking clip through two in-process
+// instances stays observably the same, with motion reveal and with debris too.
 #include "effects/Vimo_Glimmark.h"
 #include "tests/gl/InProcessFrame.h"
 #include "tests/gl/Tolerance.h"
@@ -46,7 +46,7 @@ std::unique_ptr<Vimo_Glimmark> Make(const FFGLViewportStruct& vp, const Look& lo
     return fx;
 }
 
-TEST(StudioFieldPaths, GradientsFromTheFieldTargetLookTheSame)
+TEST(StudioFieldPaths, FieldSizeTargetsLookTheSame)
 {
     setenv("FX_DEMO_CLOCK", "1", 1); // host time drives the studio look's `time` in both
     InProcessFrame frame;
@@ -71,7 +71,8 @@ TEST(StudioFieldPaths, GradientsFromTheFieldTargetLookTheSame)
             const std::vector<float> refOut = frame.Read();
             ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
-            ASSERT_TRUE(fast->studio.target.Exists() && !reference->studio.target.Exists())
+            ASSERT_TRUE(fast->studio.target.Exists() && fast->studio.wide.Exists() &&
+                        !reference->studio.target.Exists())
                 << "each instance must run its own path";
             EXPECT_TRUE(tolerance::ObservablySame(fastOut, refOut)) << "frame " << f;
             const tolerance::Difference d = tolerance::Compare(fastOut, refOut);
