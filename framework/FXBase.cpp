@@ -10,6 +10,7 @@
 #include "framework/ShaderAssembly.h"
 #include "pipeline/Services.h"
 #include "pipeline/Stabilisation.h"
+#include "pipeline/StudioField.h"
 
 #include <algorithm>
 
@@ -91,6 +92,13 @@ float FXBase::ParamOr(const char* name, float fallback) const
     return p ? p->value : fallback;
 }
 
+FFResult FXBase::InitGL(const FFGLViewportStruct* viewport)
+{
+    // The reference path of the studio look's gradients is a main text of its own.
+    if (!studio.inField) SetFragmentText(WithoutStudioField(FragmentText()));
+    return Effect::InitGL(viewport);
+}
+
 FFResult FXBase::PrepareGL()
 {
     ShaderSource kitVertex;
@@ -112,6 +120,8 @@ FFResult FXBase::PrepareGL()
     if (!CompileProgram(mask.smooth, kQuadVS, kMaskSmoothFS)) return FF_FAIL;
     if (genericInertia && !CompileProgram(physics.inertiaProgram, kQuadVS, kInertiaFS))
         return FF_FAIL;
+    // A failure leaves the studio look flat, as a frame whose target cannot be made.
+    if (studio.inField && FindParam("Studio_3D")) PrepareStudioField(studio);
 
     // Programs only some frames need: made now, in the driver's background where it can, so no
     // frame waits for a compiler. A failure only turns their feature off, as in a frame.
@@ -137,6 +147,7 @@ void FXBase::ReleaseGL()
     ReleaseProgram(physics.physicsFromGradients);
     ReleaseProgram(stab.stabProgram);
     ReleaseProgram(stab.historyProgram);
+    ReleaseProgram(stab.rawProgram);
     ReleaseProgram(echo.copyProgram);
     ReleaseProgram(pre.program);
     ReleaseProgram(state.program);
@@ -146,6 +157,7 @@ void FXBase::ReleaseGL()
 
     ReleaseFieldTargets(mask, motion, physics, fieldSize);
     ReleaseStabilisation(stab);
+    ReleaseStudioField(studio);
     ReleaseServices(echo, pre, state);
     ReleaseDebris(debris);
     ReleaseSharedTarget(scaledSlot);

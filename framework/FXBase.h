@@ -11,6 +11,7 @@
 #include "kit/ProgramCompile.h"
 #include "pipeline/ServicesState.h"
 #include "pipeline/StabilisationState.h"
+#include "pipeline/StudioFieldState.h"
 
 #include <string>
 
@@ -21,6 +22,7 @@ public:
     ~FXBase() override;
 
     // Framework GL set-up after the kit compiled the main program: 0 on success, -1 on failure.
+    FFResult InitGL(const FFGLViewportStruct* viewport) override;
     FFResult PrepareGL() override;
     FFResult RenderFrame(const ProcessOpenGLStruct* frame) override;
     void ReleaseGL() override;
@@ -82,6 +84,7 @@ public:
     PrePassState pre;
     StatePassState state;
     DebrisState debris;
+    StudioFieldState studio;
     PerfLogState perf;
     MainVariantState variants;
 

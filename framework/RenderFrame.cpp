@@ -15,6 +15,7 @@
 #include "kit/Scopes.h"
 #include "pipeline/Services.h"
 #include "pipeline/Stabilisation.h"
+#include "pipeline/StudioField.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,10 @@ extern const char kBlitFS[];
 
 namespace
 {
+// The studio look's targets in the main pass: units no other binding of the pass uses.
+constexpr int kStudioFieldUnit = 14;
+constexpr int kStudioWideUnit = 13;
+
 enum class Path
 {
     Direct,
@@ -123,6 +128,9 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
 
     // "main": choose the target.
     BeginPassTimer(kPassMain);
+    const StudioFieldTextures studioField = studio.inField && ParamOr("Studio_3D", 0.0f) > 0.001f
+                                                ? RunStudioField(studio, fc, CurrentMaskField(mask))
+                                                : StudioFieldTextures{};
     const float debrisAmount = ParamOr("Debris", 0.0f);
     const int material = Nearest(ParamOr("Material", 0.0f));
     Path path = Path::Direct;
@@ -201,6 +209,13 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
                 SetUniform1f(mainProgram, "fxInertiaPre", 0.0f);
             }
         }
+        if (studioField.gradients)
+        {
+            BindTextureUnit(kStudioFieldUnit, studioField.gradients);
+            SetUniform1i(mainProgram, "studioField", kStudioFieldUnit);
+            BindTextureUnit(kStudioWideUnit, studioField.wide);
+            SetUniform1i(mainProgram, "studioWide", kStudioWideUnit);
+        }
         // Always unit 6: a sampler left at its default reads unit 0, the input picture.
         if (motionReveal)
         {
@@ -219,6 +234,11 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
         UnbindServicesForMain(services);
         BindTextureUnit(5, 0);
         BindTextureUnit(6, 0);
+        if (studioField.gradients)
+        {
+            BindTextureUnit(kStudioFieldUnit, 0);
+            BindTextureUnit(kStudioWideUnit, 0);
+        }
         if (fc.inertiaPre) BindTextureUnit(15, 0);
         if (motionFieldOn) BindTextureUnit(3, 0);
         BindTextureUnit(2, 0);

@@ -2,6 +2,7 @@
 #include "framework/ShaderAssembly.h"
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 extern const char kSafeMath[];
@@ -181,6 +182,7 @@ AssembledShaders AssembleShaders(const AssemblyInputs& in)
                                  Flag(in.genericInertia) + "\n#define FX_MAKE_3D " +
                                  Flag(in.make3D) + "\n#define FX_MOTION_REVEAL " +
                                  Flag(in.motionReveal) + "\n#define FX_BRAND " + Flag(in.brandKit) +
+                                 "\n#define FX_STUDIO_FIELD " + Flag(in.make3D) +
                                  "\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n"
                                  "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n"
                                  "uniform sampler2D fxHostInput;\n";
@@ -198,4 +200,13 @@ AssembledShaders AssembleShaders(const AssemblyInputs& in)
         if (in.stateEnabled) out.state = Variant("FX_STATE", unused, "state main", kStateMain);
     }
     return out;
+}
+
+ShaderSource WithoutStudioField(ShaderSource main)
+{
+    const char* on = "#define FX_STUDIO_FIELD 1";
+    const size_t at = main.text.find(on);
+    // Same length: the pieces' offsets stay valid.
+    if (at != std::string::npos) main.text[at + std::strlen(on) - 1] = '0';
+    return main;
 }

@@ -24,6 +24,10 @@ struct AssembledShaders
 
 AssembledShaders AssembleShaders(const AssemblyInputs& in);
 
+// The main text with the studio look taking its relief taps itself instead of reading them from
+// studioField; unchanged when the text has no studio look.
+ShaderSource WithoutStudioField(ShaderSource main);
+
 // Rewrites calls of smoothstep, normalize, sqrt, pow, atan, log2 and log to their fx versions.
 std::string RewriteSafeCalls(const std::string& body);
 

@@ -11,6 +11,8 @@
 
 extern const char kQuadVS[];
 extern const char kHistFS[];
+extern const char kHistGatherFS[];
+extern const char kMotionRawFS[];
 
 namespace
 {
@@ -73,16 +75,37 @@ void StabilisationPass(StabilisationState& s, const FrameContext& fc)
     CountDown(s.stabWarm);
 }
 
+const char* HistoryText(const StabilisationState& s)
+{
+    return s.historyInOnePass ? kHistFS : kHistGatherFS;
+}
+
 void HistoryPass(StabilisationState& s, const FrameContext& fc, const StabilisationInputs& in)
 {
+    const float thr = 0.14f - 0.11f * in.motionSens;
+    if (!s.historyInOnePass)
+    {
+        FieldPass pass(s.motionRaw, s.rawProgram);
+        pass.Bind(0, "curTex", s.stab.Current().texture);
+        pass.Bind(1, "prevTex", s.stab.Next().texture);
+        SetUniform1f(s.rawProgram, "thr", thr);
+        DrawQuad(*fc.quad);
+    }
     Program& prog = s.historyProgram;
     {
         FieldPass pass(s.history.Next(), prog);
-        pass.Bind(0, "curTex", s.stab.Current().texture);
-        pass.Bind(1, "prevTex", s.stab.Next().texture);
+        if (s.historyInOnePass)
+        {
+            pass.Bind(0, "curTex", s.stab.Current().texture);
+            pass.Bind(1, "prevTex", s.stab.Next().texture);
+            SetUniform1f(prog, "thr", thr);
+        }
+        else
+        {
+            pass.Bind(0, "rawTex", s.motionRaw.texture);
+        }
         pass.Bind(2, "histTex", s.history.Current().texture);
         SetUniform2f(prog, "texel", 1.0f / float(s.width), 1.0f / float(s.height));
-        SetUniform1f(prog, "thr", 0.14f - 0.11f * in.motionSens);
         SetUniform1f(prog, "decay", DecayPerStep(in.motionDecay, in.frameStep));
         SetUniform1f(prog, "warm", s.historyWarm <= 0 && s.stabWarm <= 0 ? 1.0f : 0.0f);
         DrawQuad(*fc.quad);
@@ -91,17 +114,37 @@ void HistoryPass(StabilisationState& s, const FrameContext& fc, const Stabilisat
     CountDown(s.historyWarm);
 }
 
+// The raw-motion program (two-draw path only); false while it is not ready.
+bool RawProgramReady(StabilisationState& s)
+{
+    if (s.historyInOnePass) return true;
+    if (!s.rawProgram.Ready() && !s.historyProgramFailed &&
+        FinishProgram(s.rawCompile, s.rawProgram, kQuadVS, kMotionRawFS) == CompileState::Failed)
+        s.historyProgramFailed = true;
+    return s.rawProgram.Ready();
+}
+
+void ReleaseHistoryTargets(StabilisationState& s)
+{
+    s.history.Release();
+    ReleaseTarget(s.motionRaw);
+}
+
 // History program and targets; true when the history pass can run this frame.
 bool HistoryReady(StabilisationState& s)
 {
     // Until the set-up's compile is complete the history waits (its warm-up starts later).
     if (!s.historyProgram.Ready() && !s.historyProgramFailed &&
-        FinishProgram(s.historyCompile, s.historyProgram, kQuadVS, kHistFS) == CompileState::Failed)
+        FinishProgram(s.historyCompile, s.historyProgram, kQuadVS, HistoryText(s)) ==
+            CompileState::Failed)
         s.historyProgramFailed = true;
-    if (!s.historyProgram.Ready()) return false;
+    if (!RawProgramReady(s) || !s.historyProgram.Ready()) return false;
     if (!s.history.target[0].Exists())
     {
-        MakePair(s.history, s.width, s.height);
+        // The raw target is written whole before every read: no clear.
+        if (MakePair(s.history, s.width, s.height) && !s.historyInOnePass &&
+            !CreateTarget(s.motionRaw, s.width, s.height, GL_R8))
+            s.history.Release();
         s.historyWarm = 2;
     }
     return s.history.BothExist();
@@ -118,7 +161,7 @@ void RunStabilisation(StabilisationState& s, FrameContext& fc, const Stabilisati
     if (sw != s.width || sh != s.height || !s.stab.BothExist())
     {
         const bool made = MakePair(s.stab, sw, sh);
-        s.history.Release();
+        ReleaseHistoryTargets(s);
         s.width = sw;
         s.height = sh;
         s.stabWarm = s.historyWarm = 2;
@@ -134,8 +177,11 @@ void RunStabilisation(StabilisationState& s, FrameContext& fc, const Stabilisati
 
 void PrepareHistoryProgram(StabilisationState& s, bool background)
 {
-    if (PrepareProgram(s.historyCompile, s.historyProgram, kQuadVS, kHistFS, background) ==
+    if (PrepareProgram(s.historyCompile, s.historyProgram, kQuadVS, HistoryText(s), background) ==
         CompileState::Failed)
+        s.historyProgramFailed = true;
+    if (!s.historyInOnePass && PrepareProgram(s.rawCompile, s.rawProgram, kQuadVS, kMotionRawFS,
+                                              background) == CompileState::Failed)
         s.historyProgramFailed = true;
 }
 
@@ -159,10 +205,11 @@ GLuint RevealFieldTexture(StabilisationState& s)
 void ReleaseStabilisation(StabilisationState& s)
 {
     s.stab.Release();
-    s.history.Release();
+    ReleaseHistoryTargets(s);
     ReleaseTarget(s.noHistory);
     s.width = s.height = 0;
     s.active = s.historyActive = false;
     CancelProgramCompile(s.historyCompile);
+    CancelProgramCompile(s.rawCompile);
     s.historyProgramFailed = false;
 }

@@ -19,4 +19,13 @@ struct StabilisationState
     Program historyProgram;
     ProgramCompile historyCompile; // started at GL set-up, taken by the first history frame
     bool historyProgramFailed = false;
+
+    // The history in two draws: this frame's raw motion once per texel into an R8 target, then
+    // the trail counting it in four gathers (23 filtered taps per texel down to 2 + 9 plain ones).
+    // On: one pass evaluates the raw motion at all nine taps (tests compare the two; the pixels
+    // are the same).
+    bool historyInOnePass = false;
+    RenderTarget motionRaw;
+    Program rawProgram;
+    ProgramCompile rawCompile;
 };

@@ -268,6 +268,20 @@ vec2 inertiaP(vec2 p)
     return vec2(d.x * ASPECT(), d.y) * Inertia;
 }
 
+// 1: the studio look reads its relief gradients from studioField, worked out once per field
+// texel (one filtered tap instead of four of the field), and its taps of the wide blur alone
+// from studioWide (one channel instead of four); 0: it takes all of them from the field.
+#ifndef FX_STUDIO_FIELD
+#define FX_STUDIO_FIELD 0
+#endif
+#if FX_STUDIO_FIELD
+uniform sampler2D studioField; // rg wide-blur gradient, ba luma gradient, over 4 field texels
+uniform sampler2D studioWide;  // r: the field's b
+float wideAt(vec2 p) { return texture(studioWide, clamp(p, vec2(0.0), vec2(1.0))).r; }
+#else
+float wideAt(vec2 p) { return field(p).b; }
+#endif
+
 // Lit tube along the contour where the wide blur equals cb.
 vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, float inset,
               float lumpy)
@@ -281,8 +295,8 @@ vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, floa
     float w = 1.0 - abs(b - cb) / hw + nz;
     if (w <= 0.0) return vec4(0.0);
     vec2 e = fieldTexel * 1.5;
-    float wx = abs(field(uv + vec2(e.x, 0.0)).b - cb) - abs(field(uv - vec2(e.x, 0.0)).b - cb);
-    float wy = abs(field(uv + vec2(0.0, e.y)).b - cb) - abs(field(uv - vec2(0.0, e.y)).b - cb);
+    float wx = abs(wideAt(uv + vec2(e.x, 0.0)) - cb) - abs(wideAt(uv - vec2(e.x, 0.0)) - cb);
+    float wy = abs(wideAt(uv + vec2(0.0, e.y)) - cb) - abs(wideAt(uv - vec2(0.0, e.y)) - cb);
     float prof = sqrt(clamp(w, 0.0, 1.0));
     vec3 N = normalize(vec3(vec2(wx, wy) / hw * 5.0 / max(prof, 0.2) + 0.6 * nz, 1.0));
     vec3 Ld = normalize(vec3(-0.4, 0.6, 0.7));
@@ -297,8 +311,13 @@ vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, floa
 // Studio look: dome lit by key, rim and fill, clear coat, tone map, edge tube, shadows.
 vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow)
 {
-    vec2 e = fieldTexel * 2.0;
     vec4 F = field(uv);
+#if FX_STUDIO_FIELD
+    vec4 G = texture(studioField, clamp(uv, vec2(0.0), vec2(1.0)));
+    vec2 gB = G.rg;
+    vec2 gL = G.ba * step(0.2, F.r);
+#else
+    vec2 e = fieldTexel * 2.0;
     vec4 Fx1 = field(uv + vec2(e.x, 0.0));
     vec4 Fx0 = field(uv - vec2(e.x, 0.0));
     vec4 Fy1 = field(uv + vec2(0.0, e.y));
@@ -306,6 +325,7 @@ vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow)
     vec2 gB = vec2((0.65 * Fx1.b + 0.35 * Fx1.g) - (0.65 * Fx0.b + 0.35 * Fx0.g),
                    (0.65 * Fy1.b + 0.35 * Fy1.g) - (0.65 * Fy0.b + 0.35 * Fy0.g));
     vec2 gL = vec2(Fx1.a - Fx0.a, Fy1.a - Fy0.a) * step(0.2, F.r);
+#endif
     vec3 N = normalize(vec3(-(7.5 * gB + 2.2 * gL) * relief, 1.0));
 
     vec3 c = fx.a > 1e-4 ? fx.rgb / fx.a : vec3(0.0);
@@ -333,15 +353,18 @@ vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow)
     lit = mix(vec3(luma(lit)), lit, 1.18);
     vec4 r = vec4(mix(c, lit, clamp(1.1 * relief, 0.0, 1.0)) * fx.a, fx.a);
 
-    vec2 g = fieldGrad(uv, 2);
+    vec2 ge = fieldTexel * 1.5; // fieldGrad(uv, 2) from the same taps as the tube's
+    vec2 g = vec2(wideAt(uv + vec2(ge.x, 0.0)) - wideAt(uv - vec2(ge.x, 0.0)),
+                  wideAt(uv + vec2(0.0, ge.y)) - wideAt(uv - vec2(0.0, ge.y))) /
+             (2.0 * ge);
     vec2 inw = length(g) > 1e-3 ? normalize(g) * 0.015 : vec2(0.0);
     vec4 s4 = srcPM(uv + inw);
     vec3 tint = fx.a > 0.25 ? c : (s4.a > 1e-3 ? s4.rgb / s4.a : vec3(0.6));
     vec4 rim = rimTube3(uv, edge, tint * 0.3, tint * 1.15 + 0.05, vec3(1.0), 0.9, 0.35, 0.55);
     vec4 res = over(rim, r);
 
-    float sh = smoothstep(0.05, 0.55, field(uv - vec2(0.02, -0.032)).b) * 0.55 +
-               smoothstep(0.3, 0.6, field(uv - vec2(0.004, -0.006)).b) * 0.35;
+    float sh = smoothstep(0.05, 0.55, wideAt(uv - vec2(0.02, -0.032))) * 0.55 +
+               smoothstep(0.3, 0.6, wideAt(uv - vec2(0.004, -0.006))) * 0.35;
     return over(res, vec4(0.0, 0.0, 0.0, clamp(sh * shadow, 0.0, 0.9) * (1.0 - res.a)));
 }
 

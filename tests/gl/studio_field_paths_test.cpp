@@ -1,0 +1,94 @@
+// The studio look's relief gradients and wide-blur taps from the field-size targets against the
+// main program taking every tap from the field itself: the walking clip through two in-process
+// instances stays observably the same, with motion reveal and with debris too.
+#include "effects/Vimo_Glimmark.h"
+#include "tests/gl/InProcessFrame.h"
+#include "tests/gl/Tolerance.h"
+#include "tools/host/Clip.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+const int kW = 320, kH = 180;
+const int kFrames = 24; // the whole walk at 24 fps
+
+struct Look
+{
+    const char* name;
+    float studio3D;
+    float motionMode;
+    float material; // 0 "None"
+};
+
+const Look kLooks[] = {
+    {"person3d", 1.0f, 0.0f, 0.0f},
+    {"person3d and motion", 1.0f, 1.0f, 0.0f},
+    {"studio 3D 0.4 with debris", 0.4f, 0.0f, 2.0f},
+};
+
+std::unique_ptr<Vimo_Glimmark> Make(const FFGLViewportStruct& vp, const Look& look, bool inField)
+{
+    auto fx = std::make_unique<Vimo_Glimmark>();
+    fx->FindParam("Scope")->SetValue(1.0f); // "Person"
+    fx->FindParam("Studio_3D")->SetValue(look.studio3D);
+    fx->FindParam("Motion_Mode")->SetValue(look.motionMode);
+    fx->FindParam("Material")->SetValue(look.material);
+    fx->FindParam("Debris")->SetValue(1.0f);
+    fx->studio.inField = inField;
+    if (fx->InitGL(&vp) != FF_SUCCESS) return nullptr;
+    return fx;
+}
+
+TEST(StudioFieldPaths, FieldSizeTargetsLookTheSame)
+{
+    setenv("FX_DEMO_CLOCK", "1", 1); // host time drives the studio look's `time` in both
+    InProcessFrame frame;
+    ASSERT_TRUE(frame.Start(kW, kH));
+    const FFGLViewportStruct vp = frame.Viewport();
+    for (const Look& look : kLooks)
+    {
+        SCOPED_TRACE(look.name);
+        std::unique_ptr<Vimo_Glimmark> fast = Make(vp, look, true);
+        std::unique_ptr<Vimo_Glimmark> reference = Make(vp, look, false);
+        ASSERT_TRUE(fast && reference);
+
+        float worst = 0.0f;
+        double fewestWithin1 = 1.0;
+        float gradient = 0.0f;
+        for (int f = 0; f < kFrames; ++f)
+        {
+            frame.SetInput(ffglhost::RenderClipFrame(f, kW, kH).rgba, kW, kH);
+            ASSERT_EQ(frame.Frame(*fast, f / 24.0), FF_SUCCESS);
+            const std::vector<float> fastOut = frame.Read();
+            ASSERT_EQ(frame.Frame(*reference, f / 24.0), FF_SUCCESS);
+            const std::vector<float> refOut = frame.Read();
+            ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+            ASSERT_TRUE(fast->studio.target.Exists() && fast->studio.wide.Exists() &&
+                        !reference->studio.target.Exists())
+                << "each instance must run its own path";
+            EXPECT_TRUE(tolerance::ObservablySame(fastOut, refOut)) << "frame " << f;
+            const tolerance::Difference d = tolerance::Compare(fastOut, refOut);
+            worst = std::max(worst, d.maxAbs);
+            fewestWithin1 = std::min(fewestWithin1, d.fractionWithin1);
+            for (float g :
+                 InProcessFrame::ReadTexture(fast->studio.target.texture, fast->studio.target.width,
+                                             fast->studio.target.height))
+                gradient = std::max(gradient, std::fabs(g));
+        }
+        std::printf("%s: largest difference %.2f/255, at least %.4f %% within 1/255\n", look.name,
+                    double(worst) * 255.0, fewestWithin1 * 100.0);
+        EXPECT_GT(gradient, 0.01f) << "the body must give the look a relief";
+        fast->DeInitGL();
+        reference->DeInitGL();
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+} // namespace
