@@ -16,7 +16,8 @@ const int kW = 160, kH = 40; // a wide frame keeps the fields small (480 x 120)
 const int kFrames = 20;      // the walk: 24 fps, ends at frame 24
 
 std::unique_ptr<Vimo_Glimmark> Make(const FFGLViewportStruct& vp, bool split,
-                                    bool piecesFromTextures = false)
+                                    bool piecesFromTextures = false,
+                                    bool everyPieceAtEveryPixel = false)
 {
     auto fx = std::make_unique<Vimo_Glimmark>();
     // Studio 3D stays off: its look moves with the wall clock, which differs between instances.
@@ -27,6 +28,7 @@ std::unique_ptr<Vimo_Glimmark> Make(const FFGLViewportStruct& vp, bool split,
     fx->physics.splitStages = split;
     fx->debris.splitStages = split;
     fx->debris.piecesFromTextures = piecesFromTextures;
+    fx->debris.everyPieceAtEveryPixel = everyPieceAtEveryPixel;
     if (fx->InitGL(&vp) != FF_SUCCESS) return nullptr;
     return fx;
 }
@@ -120,6 +122,46 @@ TEST(PerfPaths, DebrisDrawnFromThePieceBlockMatchesTheStateTargets)
         EXPECT_EQ(textures->debris.pieceBuffer, 0u);
         block->DeInitGL();
         textures->DeInitGL();
+    }
+}
+
+// Every shape family draws the same over each screen tile's piece list as over all 96 pieces at
+// every pixel; the frame is tall enough for several tile rows and the floor band.
+TEST(PerfPaths, DebrisDrawnOverTileListsMatchesEveryPieceAtEveryPixel)
+{
+    const int w = 200, h = 120;
+    InProcessFrame frame;
+    ASSERT_TRUE(frame.Start(w, h));
+    const FFGLViewportStruct vp = frame.Viewport();
+    for (float material = 2.0f; material <= 10.0f; material += 1.0f)
+    {
+        SCOPED_TRACE(material);
+        std::unique_ptr<Vimo_Glimmark> tiled = Make(vp, false),
+                                       every = Make(vp, false, false, true);
+        ASSERT_TRUE(tiled && every);
+        tiled->FindParam("Material")->SetValue(material);
+        every->FindParam("Material")->SetValue(material);
+
+        int drawn = 0;
+        for (int f = 0; f < kFrames; ++f)
+        {
+            frame.SetInput(ffglhost::RenderClipFrame(f, w, h).rgba, w, h);
+            ASSERT_EQ(frame.Frame(*tiled, f / 24.0), FF_SUCCESS);
+            const std::vector<float> a = frame.Read();
+            ASSERT_EQ(frame.Frame(*every, f / 24.0), FF_SUCCESS);
+            const std::vector<float> b = frame.Read();
+            ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+            ASSERT_EQ(a, b) << "output pixels, frame " << f;
+            const std::vector<float> life = Tex(tiled->debris.Stage(1));
+            EXPECT_EQ(life, Tex(every->debris.Stage(1))) << "frame " << f;
+            for (int i = 0; i < kDebrisPieces; ++i)
+                drawn += life[size_t(i) * 4] > 0.0f;
+        }
+        EXPECT_GT(drawn, 0) << "pieces lived";
+        ASSERT_TRUE(tiled->debris.pieceTiles.Exists()) << "the lists must be the path under test";
+        EXPECT_FALSE(every->debris.pieceTiles.Exists());
+        tiled->DeInitGL();
+        every->DeInitGL();
     }
 }
 } // namespace
