@@ -368,26 +368,35 @@ void main()
 			float m = 0.0, emissive = 0.0, thick = 0.0;
 			vec4  c = vec4( 0.0 );
 
+			// The one atlas lookup and the one angle the shape needs, outside the branches: a CPU
+			// rasteriser runs every branch of the chain below for every piece.
+			vec2 tileT = mShape == 0 || mShape == 1 || mShape == 2                ? tuv
+			           : mShape == 3 || mShape == 5 || mShape == 6 || mShape == 7 ? vec2( 0.5 )
+			           : mShape == 4                                              ? clamp( 0.15 * l + 0.5, 0.02, 0.98 )
+			                                                                      : clamp( 0.5 * ( dp / sz ) + 0.5, 0.02, 0.98 );
+			vec4  tileC = tileAt( tile, tileT );
+			float thL   = satan( lf.y, lf.x );
+
 			if( mShape == 0 )
 			{
 				// Irregular chunk with a wavy outline.
-				float th = satan( lf.y, lf.x );
+				float th = thL;
 				float rr = 0.72 + 0.14 * sin( 3.0 * th + ph ) + 0.08 * sin( 5.0 * th + 1.7 * ph );
 				float r  = length( lf );
 				m     = 1.0 - smoothstep( rr - 0.06, rr, r );
 				thick = 0.35 * smoothstep( rr - 0.12 - 0.25 * ( 1.0 - fore ), rr - 0.04, r );
-				c     = tileAt( tile, tuv );
+				c     = tileC;
 			}
 			else if( mShape == 1 )
 			{
 				// Faceted polygon, 3 to 5 sides, with a polished cut edge.
 				float nn = 3.0 + floor( fract( 0.37 * ph ) * 3.0 );
-				float th = satan( lf.y, lf.x ) + ph;
+				float th = thL + ph;
 				float rp = cos( 3.14159 / nn ) / cos( mod( th, 6.28318 / nn ) - 3.14159 / nn );
 				float r  = length( lf );
 				m     = 1.0 - smoothstep( 0.82 * rp - 0.03, 0.82 * rp, r );
 				thick = smoothstep( 0.82 * rp - 0.1 - 0.35 * ( 1.0 - fore ), 0.82 * rp - 0.02, r );
-				c     = tileAt( tile, tuv );
+				c     = tileC;
 				c.rgb += 0.3 * thick * c.a;
 			}
 			else if( mShape == 2 )
@@ -396,7 +405,7 @@ void main()
 				float w = 0.42 * pow( max( 1.0 - lf.y * lf.y, 0.0 ), 0.7 );
 				m     = ( 1.0 - smoothstep( w - 0.05, w, abs( lf.x ) ) ) * ( abs( lf.y ) <= 1.0 ? 1.0 : 0.0 );
 				thick = 0.25 * smoothstep( w - 0.1, w - 0.02, abs( lf.x ) );
-				c     = tileAt( tile, tuv );
+				c     = tileC;
 				c.rgb *= 0.85 + 0.3 * smoothstep( -0.4, 0.4, lf.x );
 				c.rgb += vec3( 0.12, 0.14, 0.05 ) * exp( -90.0 * lf.x * lf.x ) * c.a;
 			}
@@ -408,7 +417,7 @@ void main()
 				q.x /= 1.0 + mStretch * spd * 8.0 + blurLen;
 				float r = length( q );
 				m = 1.0 - smoothstep( 0.85, 1.0, r );
-				vec3  body = unpm( tileAt( tile, vec2( 0.5 ) ), vec3( 0.6 ) );
+				vec3  body = unpm( tileC, vec3( 0.6 ) );
 				vec3  nd   = vec3( 0.9 * q, sqrt( max( 1.0 - 0.81 * dot( q, q ), 0.0 ) ) );
 				float fres = pow( 1.0 - nd.z, 3.0 );
 				vec3  col  = mix( body * 1.05 + 0.08, env + body * 0.6 + 0.25, fres );
@@ -428,7 +437,7 @@ void main()
 				vec2  d1  = l - o1;
 				vec2  d2  = l - o2;
 				m = 0.32 * ( exp( -2.2 * r * r ) + 0.7 * exp( -3.0 * dot( d1, d1 ) ) + 0.6 * exp( -3.5 * dot( d2, d2 ) ) );
-				c = vec4( unpm( tileAt( tile, clamp( 0.15 * l + 0.5, 0.02, 0.98 ) ), vec3( 0.5 ) ), 1.0 );
+				c = vec4( unpm( tileC, vec3( 0.5 ) ), 1.0 );
 				emissive = mAdditive;
 			}
 			else if( mShape == 5 )
@@ -439,7 +448,7 @@ void main()
 				m = ( exp( -14.0 * r * r ) + 0.5 * ( exp( -22.0 * abs( l.x ) ) * exp( -1.5 * l.y * l.y ) +
 				                                    exp( -22.0 * abs( l.y ) ) * exp( -1.5 * l.x * l.x ) ) ) *
 				    mix( 1.0, tw, mTwinkle );
-				c = vec4( mix( unpm( tileAt( tile, vec2( 0.5 ) ), vec3( 1.0 ) ), vec3( 1.0 ), 0.35 ) * 1.6, 1.0 );
+				c = vec4( mix( unpm( tileC, vec3( 1.0 ) ), vec3( 1.0 ), 0.35 ) * 1.6, 1.0 );
 				emissive = 1.0;
 			}
 			else if( mShape == 6 )
@@ -452,7 +461,7 @@ void main()
 				m = exp( -6.0 * q.y * q.y ) * smoothstep( -1.0, -0.2, along ) * ( 1.0 - smoothstep( 0.0, 0.3, q.x / len ) ) *
 				    mix( 1.0, 0.7 + 0.3 * sin( 30.0 * ptime + 7.0 * ph ), mTwinkle );
 				float cool = smoothstep( 0.0, 1.0, age / max( mLife, 1e-3 ) );
-				vec3  hot  = mix( unpm( tileAt( tile, vec2( 0.5 ) ), vec3( 1.0, 0.7, 0.3 ) ), vec3( 1.0, 0.95, 0.8 ), 0.4 ) * 1.8;
+				vec3  hot  = mix( unpm( tileC, vec3( 1.0, 0.7, 0.3 ) ), vec3( 1.0, 0.95, 0.8 ), 0.4 ) * 1.8;
 				c        = vec4( mix( hot, vec3( 1.0, 0.35, 0.08 ), 0.6 * cool ), 1.0 );
 				emissive = 1.0;
 			}
@@ -460,7 +469,7 @@ void main()
 			{
 				// Grain.
 				m = 1.0 - smoothstep( 0.7, 1.0, length( l ) );
-				c = vec4( unpm( tileAt( tile, vec2( 0.5 ) ), vec3( 0.7 ) ) * ( 0.8 + 0.4 * h21( vec2( fi, 3.0 ) ) ), 1.0 );
+				c = vec4( unpm( tileC, vec3( 0.7 ) ) * ( 0.8 + 0.4 * h21( vec2( fi, 3.0 ) ) ), 1.0 );
 			}
 			else
 			{
@@ -470,7 +479,7 @@ void main()
 				float mx = max( abs( lq.x ), abs( lq.y ) );
 				m     = mx <= 0.7 ? 1.0 : 0.0;
 				thick = mx >= 0.55 ? 0.4 : 0.0;
-				c     = tileAt( tile, clamp( 0.5 * lq + 0.5, 0.02, 0.98 ) );
+				c     = tileC;
 			}
 
 			// Room lighting: key light, surrounding output, floor bounce; the side face in shade.
