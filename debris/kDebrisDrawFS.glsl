@@ -279,11 +279,13 @@ void main()
 	// Pass 2: shade only those, in index order (a piece of higher index lies over the ones before).
 	// A block of pixels that no piece reaches leaves the loop at once, even on a CPU rasteriser.
 #ifdef FX_PIECE_TILES
-	// One loop over the three words: a CPU rasteriser runs a loop's body once even for blocks that
-	// take no turn, so one copy of the body instead of three.
+	// One loop over the three words, tested at its end: a CPU rasteriser runs a loop's body, masked,
+	// once more after its last lane leaves at the top, and once for a block that takes no turn.
+	// Here the body runs once per turn taken (once for a block with none), one copy instead of three.
 	uint r0 = reach[ 0 ], r1 = reach[ 1 ], r2 = reach[ 2 ];
+	if( ( r0 | r1 | r2 ) != 0u )
 	{
-		while( ( r0 | r1 | r2 ) != 0u )
+		do
 		{
 			int i;
 			if( r0 != 0u )
@@ -530,6 +532,9 @@ void main()
 			else
 				back = c + back * ( 1.0 - c.a );
 		}
+#ifdef FX_PIECE_TILES
+		while( ( r0 | r1 | r2 ) != 0u );
+#endif
 	}
 
 	vec4 gB = vec4( glowB, clamp( max( glowB.r, max( glowB.g, glowB.b ) ), 0.0, 1.0 ) );
