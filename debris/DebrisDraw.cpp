@@ -43,6 +43,7 @@ void DrawPieceGeometry(DebrisState& d, const Quad& quad, const DebrisDrawInputs&
     }
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
+
 // The canvas as the drawing pass leaves it where no piece is near, over the whole viewport; the
 // listed tiles are drawn over it. The canvas is bound on unit 0.
 void DrawCanvas(DebrisState& d, const Quad& quad, const GLint viewport[4])
