@@ -1,6 +1,7 @@
 // Debris drawing pass: the lit pieces composited with the canvas into the bound framebuffer.
 #include "debris/DebrisPasses.h"
 #include "debris/DebrisPieceBlock.h"
+#include "debris/DebrisPieceTiles.h"
 #include "debris/DebrisState.h"
 #include "debris/MaterialTable.h"
 
@@ -42,6 +43,17 @@ void DrawPieceGeometry(DebrisState& d, const Quad& quad, const DebrisDrawInputs&
     }
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
+
+// The canvas as the drawing pass leaves it where no piece is near, over the whole viewport; the
+// listed tiles are drawn over it. The canvas is bound on unit 0.
+void DrawCanvas(DebrisState& d, const Quad& quad, const GLint viewport[4])
+{
+    Program& p = d.canvasProgram;
+    ProgramScope used(p.id);
+    SetUniform1i(p, "fxTex", 0);
+    SendView(p, viewport);
+    DrawQuad(quad);
+}
 } // namespace
 
 void DrawDebris(DebrisState& d, const Quad& quad, const DebrisDrawInputs& in)
@@ -52,14 +64,34 @@ void DrawDebris(DebrisState& d, const Quad& quad, const DebrisDrawInputs& in)
         DrawPieceGeometry(d, quad, in);
         CopyPiecesToBuffer(d);
     }
+    PieceBlockScope pieces(d);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const bool lists = UsesPieceTiles(d);
+    const bool tiled = lists && d.tiles.Ready() && d.canvasProgram.Ready() && d.pieceBuffer &&
+                       EnsurePieceTiles(d, viewport[2], viewport[3]);
+    if (tiled) DrawPieceTiles(d, quad, in.aspect, viewport[2], viewport[3]);
+
+    ScopedTextureBinding t0(0, in.canvas);
+    if (tiled) DrawCanvas(d, quad, viewport);
+
     Program& p = d.draw;
     ProgramScope used(p.id);
-    ScopedTextureBinding t0(0, in.canvas);
     ScopedTextureBinding t1(1, d.Atlas().texture);
     StateAndLook shared(d, p, in);
     SetUniform1i(p, "fxTex", 0);
     SetUniform1i(p, "atlasTex", 1);
     SetUniform1f(p, "ptime", in.ptime);
-    PieceBlockScope pieces(d);
-    DrawQuad(quad);
+    SendView(p, viewport);
+    if (!lists)
+    {
+        DrawQuad(quad);
+        return;
+    }
+    // Without the lists every tile lists every piece, drawn as one quad: the same pixels, the
+    // all-pieces cost.
+    ScopedTextureBinding t6(6, tiled ? d.pieceTiles.texture : 0);
+    SetUniform1i(p, "tileTex", 6);
+    SetUniform1i(p, "tileAll", tiled ? 0 : -1);
+    DrawListedTiles(quad, tiled ? viewport[2] : 1, tiled ? viewport[3] : 1);
 }

@@ -4,6 +4,7 @@
 
 #include "debris/Debris.h"
 #include "debris/DebrisPieceBlock.h"
+#include "debris/DebrisPieceTiles.h"
 #include "gpu/ClearTarget.h"
 #include "kit/Scopes.h"
 
@@ -12,6 +13,7 @@
 extern const char kQuadVS[];
 extern const char kDebrisSimFS[];
 extern const char kDebrisDrawFS[];
+extern const char kDebrisTileVS[];
 extern const char kAtlasFS[];
 
 namespace
@@ -33,33 +35,59 @@ void ReleaseTargets(DebrisState& d)
     d.atlas.Release();
     ReleaseTarget(d.pieceGeometry);
     ReleasePieceBuffer(d);
+    ReleasePieceTiles(d);
 }
 
-// The drawing text with one switch defined after its version line.
-std::string DrawTextWith(const char* define)
+// The drawing text with switches defined after its version line.
+std::string DrawTextWith(const char* define, const char* second = nullptr)
 {
+    std::string defines = std::string("#define ") + define + " 1\n";
+    if (second) defines += std::string("#define ") + second + " 1\n";
     std::string text = kDebrisDrawFS;
     const size_t firstLineEnd = text.find('\n');
-    text.insert(firstLineEnd == std::string::npos ? text.size() : firstLineEnd + 1,
-                std::string("#define ") + define + " 1\n");
+    text.insert(firstLineEnd == std::string::npos ? text.size() : firstLineEnd + 1, defines);
     return text;
 }
 
-// The drawing program reads the piece block, which the geometry program helps fill, unless the
-// tests ask for the state targets.
+// The drawing program reads the piece block, which the geometry program helps fill, over each
+// tile's list, which the tile program writes; unless the tests ask for the state targets or for
+// every piece at every pixel.
 std::string DrawText(const DebrisState& d)
 {
-    return d.piecesFromTextures ? std::string(kDebrisDrawFS) : DrawTextWith("FX_PIECE_BLOCK");
+    if (d.piecesFromTextures) return std::string(kDebrisDrawFS);
+    return UsesPieceTiles(d) ? DrawTextWith("FX_PIECE_BLOCK", "FX_PIECE_TILES")
+                             : DrawTextWith("FX_PIECE_BLOCK");
 }
 
-// Once the drawing program is linked: its piece block to the block's binding point.
-bool BindPieceBlock(const DebrisState& d)
+std::string TilesText()
+{
+    return DrawTextWith("FX_PIECE_BLOCK", "FX_TILE_PASS");
+}
+
+std::string CanvasText()
+{
+    return DrawTextWith("FX_CANVAS_PASS");
+}
+
+// Over the tile lists the drawing program covers the listed tiles, one instance each.
+const char* DrawVS(const DebrisState& d)
+{
+    return UsesPieceTiles(d) ? kDebrisTileVS : kQuadVS;
+}
+
+// Once a program reading the block is linked: its block to the block's binding point.
+bool BindPieceBlock(const Program& p)
+{
+    const GLuint block = glGetUniformBlockIndex(p.id, "DebrisPieces");
+    if (block == GL_INVALID_INDEX) return false;
+    glUniformBlockBinding(p.id, block, kPieceBlockBinding);
+    return true;
+}
+
+bool BindPieceBlocks(const DebrisState& d)
 {
     if (d.piecesFromTextures) return true;
-    const GLuint block = glGetUniformBlockIndex(d.draw.id, "DebrisPieces");
-    if (block == GL_INVALID_INDEX) return false;
-    glUniformBlockBinding(d.draw.id, block, kPieceBlockBinding);
-    return true;
+    return BindPieceBlock(d.draw) && (!UsesPieceTiles(d) || BindPieceBlock(d.tiles));
 }
 
 bool CompileDraw(DebrisState& d)
@@ -67,7 +95,10 @@ bool CompileDraw(DebrisState& d)
     if (!d.piecesFromTextures &&
         !CompileProgram(d.geometry, kQuadVS, DrawTextWith("FX_GEOMETRY_PASS").c_str()))
         return false;
-    return CompileProgram(d.draw, kQuadVS, DrawText(d).c_str()) && BindPieceBlock(d);
+    if (UsesPieceTiles(d) && (!CompileProgram(d.tiles, kQuadVS, TilesText().c_str()) ||
+                              !CompileProgram(d.canvasProgram, kQuadVS, CanvasText().c_str())))
+        return false;
+    return CompileProgram(d.draw, DrawVS(d), DrawText(d).c_str()) && BindPieceBlocks(d);
 }
 
 void ReleasePrograms(DebrisState& d)
@@ -75,11 +106,15 @@ void ReleasePrograms(DebrisState& d)
     ReleaseProgram(d.sim);
     ReleaseProgram(d.draw);
     ReleaseProgram(d.geometry);
+    ReleaseProgram(d.tiles);
+    ReleaseProgram(d.canvasProgram);
     ReleaseProgram(d.atlasProgram);
     CancelProgramCompile(d.simCompile);
     CancelProgramCompile(d.drawCompile);
     CancelProgramCompile(d.atlasCompile);
     CancelProgramCompile(d.geometryCompile);
+    CancelProgramCompile(d.tilesCompile);
+    CancelProgramCompile(d.canvasCompile);
 }
 
 // Polls the compiles in flight: Failed if any failed, Pending while any runs.
@@ -93,13 +128,16 @@ CompileState PollPrograms(DebrisState& d)
     Pair pairs[] = {{d.simCompile, d.sim},
                     {d.drawCompile, d.draw},
                     {d.atlasCompile, d.atlasProgram},
-                    {d.geometryCompile, d.geometry}};
+                    {d.geometryCompile, d.geometry},
+                    {d.tilesCompile, d.tiles},
+                    {d.canvasCompile, d.canvasProgram}};
     CompileState out = CompileState::Ready;
     for (Pair& x : pairs)
     {
         if (!x.c.Pending()) continue;
         CompileState s = PollProgramCompile(x.c, x.p);
-        if (s == CompileState::Ready && &x.p == &d.draw && !BindPieceBlock(d))
+        const bool readsBlock = (&x.p == &d.draw && !d.piecesFromTextures) || &x.p == &d.tiles;
+        if (s == CompileState::Ready && readsBlock && !BindPieceBlock(x.p))
             s = CompileState::Failed;
         if (s == CompileState::Failed) return CompileState::Failed;
         if (s == CompileState::Pending) out = s;
@@ -110,7 +148,7 @@ CompileState PollPrograms(DebrisState& d)
 bool Pending(const DebrisState& d)
 {
     return d.simCompile.Pending() || d.drawCompile.Pending() || d.atlasCompile.Pending() ||
-           d.geometryCompile.Pending();
+           d.geometryCompile.Pending() || d.tilesCompile.Pending() || d.canvasCompile.Pending();
 }
 
 void Clear(const RenderTarget& t)
@@ -129,17 +167,28 @@ void PrepareDebrisPrograms(DebrisState& d, bool background)
         return;
     }
     const std::string draw = DrawText(d);
-    CompileState s[4] = {
+    CompileState s[6] = {
         PrepareProgram(d.simCompile, d.sim, kQuadVS, kDebrisSimFS, true),
-        PrepareProgram(d.drawCompile, d.draw, kQuadVS, draw.c_str(), true),
+        PrepareProgram(d.drawCompile, d.draw, DrawVS(d), draw.c_str(), true),
         PrepareProgram(d.atlasCompile, d.atlasProgram, kQuadVS, kAtlasFS, true),
+        CompileState::Ready,
+        CompileState::Ready,
         CompileState::Ready,
     };
     if (!d.piecesFromTextures)
         s[3] = PrepareProgram(d.geometryCompile, d.geometry, kQuadVS,
                               DrawTextWith("FX_GEOMETRY_PASS").c_str(), true);
-    // Taken from the cache: the block binding is the drawing program's own state; set it again.
-    if (s[1] == CompileState::Ready && !BindPieceBlock(d)) s[1] = CompileState::Failed;
+    if (UsesPieceTiles(d))
+    {
+        s[4] = PrepareProgram(d.tilesCompile, d.tiles, kQuadVS, TilesText().c_str(), true);
+        s[5] =
+            PrepareProgram(d.canvasCompile, d.canvasProgram, kQuadVS, CanvasText().c_str(), true);
+    }
+    // Taken from the cache: the block binding is the program's own state; set it again.
+    if (s[1] == CompileState::Ready && !d.piecesFromTextures && !BindPieceBlock(d.draw))
+        s[1] = CompileState::Failed;
+    if (s[4] == CompileState::Ready && UsesPieceTiles(d) && !BindPieceBlock(d.tiles))
+        s[4] = CompileState::Failed;
     for (CompileState x : s)
         if (x == CompileState::Failed)
         {
@@ -159,7 +208,8 @@ bool CompileDebrisPrograms(DebrisState& d)
         if (s == CompileState::Ready) return true;
     }
     else if (d.sim.Ready() && d.draw.Ready() && d.atlasProgram.Ready() &&
-             (d.piecesFromTextures || d.geometry.Ready()))
+             (d.piecesFromTextures || d.geometry.Ready()) &&
+             (!UsesPieceTiles(d) || (d.tiles.Ready() && d.canvasProgram.Ready())))
         return true;
     else if (CompileProgram(d.sim, kQuadVS, kDebrisSimFS) && CompileDraw(d) &&
              CompileProgram(d.atlasProgram, kQuadVS, kAtlasFS))

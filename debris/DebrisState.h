@@ -28,9 +28,17 @@ struct DebrisState
     GLuint pieceBuffer = 0;
     RenderTarget pieceGeometry;
     Program geometry;
-    // The four programs' compiles, started at GL set-up and taken by the first debris frame.
+    // The six programs' compiles, started at GL set-up and taken by the first debris frame.
     ProgramCompile simCompile, drawCompile, atlasCompile, geometryCompile;
     bool piecesFromTextures = false; // the drawing pass reads the targets (the tests' reference)
+    // Per screen tile, the pieces that can reach or shadow it, listed once per frame from the
+    // piece block, so each pixel tests only its tile's pieces (RGBA32UI, DebrisPieceTiles.h).
+    // The drawing program then covers only the listed tiles; the canvas program the others.
+    RenderTarget pieceTiles;
+    Program tiles, canvasProgram;
+    ProgramCompile tilesCompile, canvasCompile;
+    int tilesFailedW = 0, tilesFailedH = 0; // the viewport whose list target could not be made
+    bool everyPieceAtEveryPixel = false; // no lists: all 96 at every pixel (the tests' reference)
 
     // Latest content (read side) and the side the next simulation writes.
     RenderTarget& Stage(int s) { return stage[s].target[index]; }

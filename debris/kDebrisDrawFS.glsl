@@ -18,8 +18,28 @@ uniform float mQuant;
 uniform float mFlutA;
 uniform float mFlutW;
 uniform int mShape;
-in vec2 uv;
+// The output pixel's uv comes from its window position, the same in a full-viewport quad and in a
+// tile's quad (an interpolated uv would round differently in each).
+uniform vec2 viewOrigin; // the drawing pass's viewport, pixels
+uniform vec2 viewSize;
+#ifdef FX_TILE_PASS
+out uvec4 tileBits;
+#else
 out vec4 fragColor;
+#endif
+
+// Screen tiles of TILE x TILE output pixels (FX_PIECE_TILES): a pass compiled with FX_TILE_PASS
+// lists, per tile, the pieces that can reach one of its pixels (rows 0 to tileGrid.y - 1) and
+// the pieces whose contact shadow can darken one (the rows after), 32 to a word, so each pixel
+// runs the same tests only over its tile's pieces, in the same order.
+#if defined( FX_TILE_PASS ) || defined( FX_PIECE_TILES )
+const int TILE = 16;
+uniform ivec2 tileGrid; // tiles across and up
+#endif
+#ifdef FX_PIECE_TILES
+uniform usampler2D tileTex;
+uniform int tileAll; // -1 without the tile target: every piece in every list
+#endif
 
 // Piece state: the four simulation targets, or the same values copied into one uniform block
 // (FX_PIECE_BLOCK), which a software rasteriser reads far faster than 300 texel fetches a pixel.
@@ -115,6 +135,20 @@ Geo geometry( int i, vec2 C )
 }
 #endif
 
+// Piece i's contact shadow at P: in the floor band only, from pieces below 0.2 above the floor.
+void addContactShadow( int i, vec2 P, vec2 C, inout float floorShadow )
+{
+	Geo   g   = geometry( i, C );
+	float hgt = g.S0.y - FLOOR_Y;
+	if( hgt < 0.2 )
+	{
+		float alive = st1( i ).x >= 0.001 ? 1.0 : 0.0;
+		vec2  sp    = vec2( P.x - g.cp.x, ( P.y - FLOOR_Y ) * 5.0 );
+		floorShadow = max( floorShadow, exp( -dot( sp, sp ) / max( 2.0 * g.sz0 * g.sz0, 1e-6 ) ) *
+		                                    exp( -max( hgt, 0.0 ) * 12.0 ) * alive * 0.5 );
+	}
+}
+
 #ifdef FX_GEOMETRY_PASS
 // A 96 x 2 target: row 0 (cp, ext, persp), row 1 (vP, spd, sz0) of piece x.
 void main()
@@ -122,10 +156,61 @@ void main()
 	Geo g     = computeGeometry( int( gl_FragCoord.x ), vec2( aspect * 0.5, 0.5 ) );
 	fragColor = gl_FragCoord.y < 1.0 ? vec4( g.cp, g.ext, g.persp ) : vec4( g.vP, g.spd, g.sz0 );
 }
+#elif defined( FX_TILE_PASS )
+// Conservative lists: the tile grown by half a pixel and the reach by 1e-4 of itself, far beyond
+// float rounding, since the drawing pass repeats the exact tests. A shadow is left out only where
+// it is exactly 0: a dead piece, one 0.2 or more above the floor, a tile above the floor band, or
+// a tile so far to the side that the shadow's exponent passes 150 (exp gives 0 in float).
+void main()
+{
+	ivec2 t      = ivec2( gl_FragCoord.xy );
+	bool  shadow = t.y >= tileGrid.y;
+	if( shadow ) t.y -= tileGrid.y;
+	vec2 C   = vec2( aspect * 0.5, 0.5 );
+	vec2 lo  = ( vec2( t * TILE ) - 0.5 ) / viewSize;
+	vec2 hi  = ( vec2( t * TILE + TILE ) + 0.5 ) / viewSize;
+	vec2 Plo = vec2( lo.x * aspect, lo.y );
+	vec2 Phi = vec2( hi.x * aspect, hi.y );
+
+	uvec4 bits = uvec4( 0u );
+	for( int w = 0; w < 3; ++w )
+	{
+		uint word = 0u;
+		for( int b = 0; b < 32; ++b )
+		{
+			int  i = w * 32 + b;
+			Geo  g = geometry( i, C );
+			bool near;
+			if( shadow )
+			{
+				float dx = max( max( Plo.x - g.cp.x, g.cp.x - Phi.x ), 0.0 );
+				near     = lo.y < 0.08 && g.S0.y - FLOOR_Y < 0.2 && st1( i ).x >= 0.001 &&
+				       !( dx * dx >= 150.0 * max( 2.0 * g.sz0 * g.sz0, 1e-6 ) * 1.001 );
+			}
+			else
+			{
+				near = length( g.cp - clamp( g.cp, Plo, Phi ) ) <= g.ext * 1.0001;
+			}
+			if( near ) word |= 1u << uint( b );
+		}
+		bits[ w ] = word;
+	}
+	tileBits = bits;
+}
+#elif defined( FX_CANVAS_PASS )
+// The output where no tile list names a piece: what the drawing pass gives there, without its cost.
+void main()
+{
+	vec2  uv  = ( gl_FragCoord.xy - viewOrigin ) / viewSize;
+	vec4  o   = texture( fxTex, uv );
+	float a   = clamp( o.a, 0.0, 1.0 );
+	fragColor = vec4( clamp( o.rgb, vec3( 0.0 ), vec3( a ) ), a );
+}
 #else
 void main()
 {
-	vec4 f = texture( fxTex, uv );
+	vec2 uv = ( gl_FragCoord.xy - viewOrigin ) / viewSize;
+	vec4 f  = texture( fxTex, uv );
 	vec2 P = vec2( uv.x * aspect, uv.y );
 	vec2 C = vec2( aspect * 0.5, 0.5 );
 
@@ -140,6 +225,37 @@ void main()
 	vec3 env      = unpm( envS / 4.0, vec3( 0.0 ) ) * min( envS.a / 4.0 + 0.15, 1.0 );
 	vec3 floorCol = unpm( texture( fxTex, vec2( uv.x, 0.04 ) ), env );
 
+#ifdef FX_PIECE_TILES
+	// Pass 1 over this pixel's tile list: the same test on fewer pieces.
+	ivec2 screenTile = clamp( ivec2( uv * viewSize ) / TILE, ivec2( 0 ), tileGrid - 1 );
+	uvec4 near       = texelFetch( tileTex, screenTile, 0 ) | uvec4( uint( tileAll ) );
+	uvec4 shadows    = uv.y < 0.08 ? texelFetch( tileTex, screenTile + ivec2( 0, tileGrid.y ), 0 ) | uvec4( uint( tileAll ) )
+	                               : uvec4( 0u );
+	uint reach[3];
+	for( int w = 0; w < 3; ++w )
+	{
+		uint bits = 0u, list = near[ w ];
+		while( list != 0u )
+		{
+			int b = findLSB( list );
+			list &= list - 1u;
+			Geo g = geometry( w * 32 + b, C );
+			if( length( P - g.cp ) <= g.ext ) bits |= 1u << uint( b );
+		}
+		reach[ w ] = bits;
+	}
+
+	for( int w = 0; w < 3; ++w )
+	{
+		uint list = shadows[ w ];
+		while( list != 0u )
+		{
+			int i = w * 32 + findLSB( list );
+			list &= list - 1u;
+			addContactShadow( i, P, C, floorShadow );
+		}
+	}
+#else
 	// Pass 1: the pieces whose reach covers this pixel, 32 to a word.
 	uint reach[3];
 	for( int w = 0; w < 3; ++w )
@@ -157,20 +273,37 @@ void main()
 	// the floor band rather than an if: a CPU rasteriser skips it for blocks of pixels up there.
 	int shadowPieces = uv.y < 0.08 ? 96 : 0;
 	for( int i = 0; i < shadowPieces; ++i )
-	{
-		Geo g     = geometry( i, C );
-		float hgt = g.S0.y - FLOOR_Y;
-		if( hgt < 0.2 )
-		{
-			float alive = st1( i ).x >= 0.001 ? 1.0 : 0.0;
-			vec2  sp    = vec2( P.x - g.cp.x, ( P.y - FLOOR_Y ) * 5.0 );
-			floorShadow = max( floorShadow, exp( -dot( sp, sp ) / max( 2.0 * g.sz0 * g.sz0, 1e-6 ) ) *
-			                                    exp( -max( hgt, 0.0 ) * 12.0 ) * alive * 0.5 );
-		}
-	}
+		addContactShadow( i, P, C, floorShadow );
+#endif
 
 	// Pass 2: shade only those, in index order (a piece of higher index lies over the ones before).
 	// A block of pixels that no piece reaches leaves the loop at once, even on a CPU rasteriser.
+#ifdef FX_PIECE_TILES
+	// One loop over the three words, tested at its end: a CPU rasteriser runs a loop's body, masked,
+	// once more after its last lane leaves at the top, and once for a block that takes no turn.
+	// Here the body runs once per turn taken (once for a block with none), one copy instead of three.
+	uint r0 = reach[ 0 ], r1 = reach[ 1 ], r2 = reach[ 2 ];
+	if( ( r0 | r1 | r2 ) != 0u )
+	{
+		do
+		{
+			int i;
+			if( r0 != 0u )
+			{
+				i = findLSB( r0 );
+				r0 &= r0 - 1u;
+			}
+			else if( r1 != 0u )
+			{
+				i = 32 + findLSB( r1 );
+				r1 &= r1 - 1u;
+			}
+			else
+			{
+				i = 64 + findLSB( r2 );
+				r2 &= r2 - 1u;
+			}
+#else
 	for( int w = 0; w < 3; ++w )
 	{
 		uint bits = reach[w];
@@ -178,6 +311,7 @@ void main()
 		{
 			int i = w * 32 + findLSB( bits );
 			bits &= bits - 1u;
+#endif
 			Geo   g     = geometry( i, C );
 			vec4  S0    = g.S0;
 			vec4  S2    = g.S2;
@@ -236,26 +370,35 @@ void main()
 			float m = 0.0, emissive = 0.0, thick = 0.0;
 			vec4  c = vec4( 0.0 );
 
+			// The one atlas lookup and the one angle the shape needs, outside the branches: a CPU
+			// rasteriser runs every branch of the chain below for every piece.
+			vec2 tileT = mShape == 0 || mShape == 1 || mShape == 2                ? tuv
+			           : mShape == 3 || mShape == 5 || mShape == 6 || mShape == 7 ? vec2( 0.5 )
+			           : mShape == 4                                              ? clamp( 0.15 * l + 0.5, 0.02, 0.98 )
+			                                                                      : clamp( 0.5 * ( dp / sz ) + 0.5, 0.02, 0.98 );
+			vec4  tileC = tileAt( tile, tileT );
+			float thL   = satan( lf.y, lf.x );
+
 			if( mShape == 0 )
 			{
 				// Irregular chunk with a wavy outline.
-				float th = satan( lf.y, lf.x );
+				float th = thL;
 				float rr = 0.72 + 0.14 * sin( 3.0 * th + ph ) + 0.08 * sin( 5.0 * th + 1.7 * ph );
 				float r  = length( lf );
 				m     = 1.0 - smoothstep( rr - 0.06, rr, r );
 				thick = 0.35 * smoothstep( rr - 0.12 - 0.25 * ( 1.0 - fore ), rr - 0.04, r );
-				c     = tileAt( tile, tuv );
+				c     = tileC;
 			}
 			else if( mShape == 1 )
 			{
 				// Faceted polygon, 3 to 5 sides, with a polished cut edge.
 				float nn = 3.0 + floor( fract( 0.37 * ph ) * 3.0 );
-				float th = satan( lf.y, lf.x ) + ph;
+				float th = thL + ph;
 				float rp = cos( 3.14159 / nn ) / cos( mod( th, 6.28318 / nn ) - 3.14159 / nn );
 				float r  = length( lf );
 				m     = 1.0 - smoothstep( 0.82 * rp - 0.03, 0.82 * rp, r );
 				thick = smoothstep( 0.82 * rp - 0.1 - 0.35 * ( 1.0 - fore ), 0.82 * rp - 0.02, r );
-				c     = tileAt( tile, tuv );
+				c     = tileC;
 				c.rgb += 0.3 * thick * c.a;
 			}
 			else if( mShape == 2 )
@@ -264,7 +407,7 @@ void main()
 				float w = 0.42 * pow( max( 1.0 - lf.y * lf.y, 0.0 ), 0.7 );
 				m     = ( 1.0 - smoothstep( w - 0.05, w, abs( lf.x ) ) ) * ( abs( lf.y ) <= 1.0 ? 1.0 : 0.0 );
 				thick = 0.25 * smoothstep( w - 0.1, w - 0.02, abs( lf.x ) );
-				c     = tileAt( tile, tuv );
+				c     = tileC;
 				c.rgb *= 0.85 + 0.3 * smoothstep( -0.4, 0.4, lf.x );
 				c.rgb += vec3( 0.12, 0.14, 0.05 ) * exp( -90.0 * lf.x * lf.x ) * c.a;
 			}
@@ -276,7 +419,7 @@ void main()
 				q.x /= 1.0 + mStretch * spd * 8.0 + blurLen;
 				float r = length( q );
 				m = 1.0 - smoothstep( 0.85, 1.0, r );
-				vec3  body = unpm( tileAt( tile, vec2( 0.5 ) ), vec3( 0.6 ) );
+				vec3  body = unpm( tileC, vec3( 0.6 ) );
 				vec3  nd   = vec3( 0.9 * q, sqrt( max( 1.0 - 0.81 * dot( q, q ), 0.0 ) ) );
 				float fres = pow( 1.0 - nd.z, 3.0 );
 				vec3  col  = mix( body * 1.05 + 0.08, env + body * 0.6 + 0.25, fres );
@@ -296,7 +439,7 @@ void main()
 				vec2  d1  = l - o1;
 				vec2  d2  = l - o2;
 				m = 0.32 * ( exp( -2.2 * r * r ) + 0.7 * exp( -3.0 * dot( d1, d1 ) ) + 0.6 * exp( -3.5 * dot( d2, d2 ) ) );
-				c = vec4( unpm( tileAt( tile, clamp( 0.15 * l + 0.5, 0.02, 0.98 ) ), vec3( 0.5 ) ), 1.0 );
+				c = vec4( unpm( tileC, vec3( 0.5 ) ), 1.0 );
 				emissive = mAdditive;
 			}
 			else if( mShape == 5 )
@@ -307,7 +450,7 @@ void main()
 				m = ( exp( -14.0 * r * r ) + 0.5 * ( exp( -22.0 * abs( l.x ) ) * exp( -1.5 * l.y * l.y ) +
 				                                    exp( -22.0 * abs( l.y ) ) * exp( -1.5 * l.x * l.x ) ) ) *
 				    mix( 1.0, tw, mTwinkle );
-				c = vec4( mix( unpm( tileAt( tile, vec2( 0.5 ) ), vec3( 1.0 ) ), vec3( 1.0 ), 0.35 ) * 1.6, 1.0 );
+				c = vec4( mix( unpm( tileC, vec3( 1.0 ) ), vec3( 1.0 ), 0.35 ) * 1.6, 1.0 );
 				emissive = 1.0;
 			}
 			else if( mShape == 6 )
@@ -320,7 +463,7 @@ void main()
 				m = exp( -6.0 * q.y * q.y ) * smoothstep( -1.0, -0.2, along ) * ( 1.0 - smoothstep( 0.0, 0.3, q.x / len ) ) *
 				    mix( 1.0, 0.7 + 0.3 * sin( 30.0 * ptime + 7.0 * ph ), mTwinkle );
 				float cool = smoothstep( 0.0, 1.0, age / max( mLife, 1e-3 ) );
-				vec3  hot  = mix( unpm( tileAt( tile, vec2( 0.5 ) ), vec3( 1.0, 0.7, 0.3 ) ), vec3( 1.0, 0.95, 0.8 ), 0.4 ) * 1.8;
+				vec3  hot  = mix( unpm( tileC, vec3( 1.0, 0.7, 0.3 ) ), vec3( 1.0, 0.95, 0.8 ), 0.4 ) * 1.8;
 				c        = vec4( mix( hot, vec3( 1.0, 0.35, 0.08 ), 0.6 * cool ), 1.0 );
 				emissive = 1.0;
 			}
@@ -328,7 +471,7 @@ void main()
 			{
 				// Grain.
 				m = 1.0 - smoothstep( 0.7, 1.0, length( l ) );
-				c = vec4( unpm( tileAt( tile, vec2( 0.5 ) ), vec3( 0.7 ) ) * ( 0.8 + 0.4 * h21( vec2( fi, 3.0 ) ) ), 1.0 );
+				c = vec4( unpm( tileC, vec3( 0.7 ) ) * ( 0.8 + 0.4 * h21( vec2( fi, 3.0 ) ) ), 1.0 );
 			}
 			else
 			{
@@ -338,7 +481,7 @@ void main()
 				float mx = max( abs( lq.x ), abs( lq.y ) );
 				m     = mx <= 0.7 ? 1.0 : 0.0;
 				thick = mx >= 0.55 ? 0.4 : 0.0;
-				c     = tileAt( tile, clamp( 0.5 * lq + 0.5, 0.02, 0.98 ) );
+				c     = tileC;
 			}
 
 			// Room lighting: key light, surrounding output, floor bounce; the side face in shade.
@@ -389,6 +532,9 @@ void main()
 			else
 				back = c + back * ( 1.0 - c.a );
 		}
+#ifdef FX_PIECE_TILES
+		while( ( r0 | r1 | r2 ) != 0u );
+#endif
 	}
 
 	vec4 gB = vec4( glowB, clamp( max( glowB.r, max( glowB.g, glowB.b ) ), 0.0, 1.0 ) );

@@ -5,6 +5,12 @@
 
 namespace
 {
+bool IsUnsignedIntegerFormat(GLenum internalFormat)
+{
+    return internalFormat == GL_RGBA32UI || internalFormat == GL_RGBA16UI ||
+           internalFormat == GL_RGBA8UI;
+}
+
 // Defines the bound texture's storage, without data. A pixel-unpack buffer the host left bound
 // would turn the null data pointer into an offset into that buffer: it is unbound meanwhile.
 // False when the driver ran out of memory (the error is read here, not left for the host).
@@ -13,8 +19,12 @@ bool DefineStorage(GLenum internalFormat, int width, int height)
     GLint unpack = 0;
     glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack);
     if (unpack) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-    const GLenum type = internalFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), width, height, 0, GL_RGBA, type, nullptr);
+    const bool integer = IsUnsignedIntegerFormat(internalFormat);
+    const GLenum type = internalFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE
+                        : integer                  ? GL_UNSIGNED_INT
+                                                   : GL_FLOAT;
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), width, height, 0,
+                 integer ? GL_RGBA_INTEGER : GL_RGBA, type, nullptr);
     const bool outOfMemory = AllocationOutOfMemory();
     if (unpack) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpack));
     return !outOfMemory;
@@ -52,8 +62,10 @@ bool CreateTarget(RenderTarget& t, int width, int height, GLenum internalFormat)
         ReleaseTarget(t);
         return false;
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    // Integer textures are complete only with nearest filtering.
+    const GLint filter = IsUnsignedIntegerFormat(internalFormat) ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);

@@ -16,8 +16,9 @@ struct RenderTarget
     bool Exists() const { return framebuffer != 0; }
 };
 
-// Makes the target (linear filtering, clamp to edge, no mipmaps). Fails, changing nothing, when
-// the target already exists; on any GL failure deletes what it made and returns false.
+// Makes the target (linear filtering, nearest for unsigned integer formats, clamp to edge, no
+// mipmaps). Fails, changing nothing, when the target already exists; on any GL failure deletes
+// what it made and returns false.
 bool CreateTarget(RenderTarget& t, int width, int height, GLenum internalFormat);
 // Deletes the framebuffer, depth buffer and texture; width and height become 0.
 void ReleaseTarget(RenderTarget& t);

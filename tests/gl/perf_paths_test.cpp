@@ -16,7 +16,8 @@ const int kW = 160, kH = 40; // a wide frame keeps the fields small (480 x 120)
 const int kFrames = 20;      // the walk: 24 fps, ends at frame 24
 
 std::unique_ptr<Vimo_Glimmark> Make(const FFGLViewportStruct& vp, bool split,
-                                    bool piecesFromTextures = false)
+                                    bool piecesFromTextures = false,
+                                    bool everyPieceAtEveryPixel = false)
 {
     auto fx = std::make_unique<Vimo_Glimmark>();
     // Studio 3D stays off: its look moves with the wall clock, which differs between instances.
@@ -27,6 +28,7 @@ std::unique_ptr<Vimo_Glimmark> Make(const FFGLViewportStruct& vp, bool split,
     fx->physics.splitStages = split;
     fx->debris.splitStages = split;
     fx->debris.piecesFromTextures = piecesFromTextures;
+    fx->debris.everyPieceAtEveryPixel = everyPieceAtEveryPixel;
     if (fx->InitGL(&vp) != FF_SUCCESS) return nullptr;
     return fx;
 }
@@ -120,6 +122,98 @@ TEST(PerfPaths, DebrisDrawnFromThePieceBlockMatchesTheStateTargets)
         EXPECT_EQ(textures->debris.pieceBuffer, 0u);
         block->DeInitGL();
         textures->DeInitGL();
+    }
+}
+
+// The tile lists as GL wrote them: per tile, the reach words then the shadow words.
+struct TileLists
+{
+    int empty = 0, reaching = 0, shadowing = 0;
+};
+
+TileLists CountLists(const RenderTarget& t)
+{
+    std::vector<GLuint> words(size_t(t.width) * size_t(t.height) * 4);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA_INTEGER, GL_UNSIGNED_INT, words.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    TileLists n;
+    const int rows = t.height / 2;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < t.width; ++x)
+        {
+            const size_t reach = (size_t(y) * size_t(t.width) + size_t(x)) * 4;
+            const size_t shadow = reach + size_t(rows) * size_t(t.width) * 4;
+            const bool r = words[reach] | words[reach + 1] | words[reach + 2];
+            const bool s = words[shadow] | words[shadow + 1] | words[shadow + 2];
+            n.empty += !r && !s;
+            n.reaching += r;
+            n.shadowing += s;
+        }
+    return n;
+}
+
+// Every shape family draws the same over each screen tile's piece list as over all 96 pieces at
+// every pixel; the frame has several tile rows and the floor band. Without the list target (as
+// when it cannot be made) every tile lists every piece: the same pixels again.
+TEST(PerfPaths, DebrisDrawnOverTileListsMatchesEveryPieceAtEveryPixel)
+{
+    const int w = 176, h = 96; // 11 x 6 tiles, the last column and row partly outside
+    InProcessFrame frame;
+    ASSERT_TRUE(frame.Start(w, h));
+    const FFGLViewportStruct vp = frame.Viewport();
+    for (float material = 2.0f; material <= 10.0f; material += 1.0f)
+    {
+        SCOPED_TRACE(material);
+        std::unique_ptr<Vimo_Glimmark> tiled = Make(vp, false),
+                                       every = Make(vp, false, false, true), unlisted;
+        ASSERT_TRUE(tiled && every);
+        tiled->FindParam("Material")->SetValue(material);
+        every->FindParam("Material")->SetValue(material);
+        if (material == 2.0f)
+        {
+            unlisted = Make(vp, false);
+            ASSERT_TRUE(unlisted);
+        }
+
+        int drawn = 0;
+        TileLists seen;
+        for (int f = 0; f < kFrames; ++f)
+        {
+            frame.SetInput(ffglhost::RenderClipFrame(f, w, h).rgba, w, h);
+            ASSERT_EQ(frame.Frame(*tiled, f / 24.0), FF_SUCCESS);
+            const std::vector<float> a = frame.Read();
+            ASSERT_EQ(frame.Frame(*every, f / 24.0), FF_SUCCESS);
+            const std::vector<float> b = frame.Read();
+            ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+            ASSERT_EQ(a, b) << "output pixels, frame " << f;
+            if (unlisted)
+            {
+                ASSERT_EQ(frame.Frame(*unlisted, f / 24.0), FF_SUCCESS);
+                ASSERT_EQ(frame.Read(), b) << "without lists, frame " << f;
+                // From the next frame on, as if the list target had failed at this size.
+                ReleaseTarget(unlisted->debris.pieceTiles);
+                unlisted->debris.tilesFailedW = w;
+                unlisted->debris.tilesFailedH = h;
+            }
+            const std::vector<float> life = Tex(tiled->debris.Stage(1));
+            EXPECT_EQ(life, Tex(every->debris.Stage(1))) << "frame " << f;
+            for (int i = 0; i < kDebrisPieces; ++i)
+                drawn += life[size_t(i) * 4] > 0.0f;
+            ASSERT_TRUE(tiled->debris.pieceTiles.Exists()) << "the lists must be under test";
+            const TileLists n = CountLists(tiled->debris.pieceTiles);
+            seen.empty += n.empty;
+            seen.reaching += n.reaching;
+            seen.shadowing += n.shadowing;
+        }
+        EXPECT_GT(drawn, 0) << "pieces lived";
+        // Not trivially equal: some tiles skip the drawing program, some run it.
+        EXPECT_GT(seen.empty, 0);
+        EXPECT_GT(seen.reaching, 0);
+        EXPECT_FALSE(every->debris.pieceTiles.Exists());
+        tiled->DeInitGL();
+        every->DeInitGL();
+        if (unlisted) unlisted->DeInitGL();
     }
 }
 } // namespace
