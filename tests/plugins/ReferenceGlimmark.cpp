@@ -1,6 +1,6 @@
 // Test effect: Glimmark drawn through every reference path its faster paths are held against
 // (the general main program, one pass per field and debris stage, debris drawn from the state
-// targets, the motion history in one pass, the studio look's taps from the fields themselves). tools/paths.sh
+// targets at every pixel, the motion history in one pass, the studio look's taps from the fields themselves). tools/paths.sh
 // renders the demo through it and through the shipped plugin and compares the frames.
 #include "effects/Vimo_Glimmark.h"
 #include "kit/PluginInfo.h"
@@ -16,6 +16,7 @@ public:
         physics.splitStages = true;
         debris.splitStages = true;
         debris.piecesFromTextures = true;
+        debris.everyPieceAtEveryPixel = true;
         stab.historyInOnePass = true;
         studio.inField = false;
     }
