@@ -3,8 +3,8 @@
 // to half-float rounding, and output pixels within 1/255 almost everywhere.
 #include "effects/Vimo_Glimmark.h"
 #include "tests/gl/InProcessFrame.h"
+#include "tests/gl/PathPair.h"
 #include "tests/gl/Tolerance.h"
-#include "tools/host/Clip.h"
 
 #include <gtest/gtest.h>
 
@@ -89,12 +89,10 @@ TEST_P(GradientTarget, FieldsAndOutputMatchThePerTapWindow)
     for (int f = 0; f < kFrames; ++f)
     {
         SCOPED_TRACE(f);
-        frame.SetInput(ffglhost::RenderClipFrame(f, s.w, s.h).rgba, s.w, s.h);
-        ASSERT_EQ(frame.Frame(*fast, f / 24.0), FF_SUCCESS);
-        const std::vector<float> a = frame.Read();
-        ASSERT_EQ(frame.Frame(*reference, f / 24.0), FF_SUCCESS);
-        const std::vector<float> b = frame.Read();
-        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        PathOutputs out;
+        ASSERT_TRUE(DrawClipFrameBothWays(frame, *fast, *reference, f, s.w, s.h, out));
+        const std::vector<float>& a = out.fast;
+        const std::vector<float>& b = out.reference;
         ASSERT_TRUE(fast->physics.gradients.Exists() && fast->physics.physicsFromGradients.Ready())
             << "the gradient path must be the one under test";
         ASSERT_FALSE(reference->physics.gradients.Exists());

@@ -3,7 +3,7 @@
 // pixels, with the studio look and with debris too.
 #include "effects/Vimo_Glimmark.h"
 #include "tests/gl/InProcessFrame.h"
-#include "tools/host/Clip.h"
+#include "tests/gl/PathPair.h"
 
 #include <gtest/gtest.h>
 
@@ -63,12 +63,10 @@ TEST(MotionHistoryPaths, TwoDrawsMatchOnePass)
         float trail = 0.0f;
         for (int f = 0; f < kFrames; ++f)
         {
-            frame.SetInput(ffglhost::RenderClipFrame(f, kW, kH).rgba, kW, kH);
-            ASSERT_EQ(frame.Frame(*fast, f / 24.0), FF_SUCCESS);
-            const std::vector<float> fastOut = frame.Read();
-            ASSERT_EQ(frame.Frame(*reference, f / 24.0), FF_SUCCESS);
-            const std::vector<float> refOut = frame.Read();
-            ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+            PathOutputs out;
+            ASSERT_TRUE(DrawClipFrameBothWays(frame, *fast, *reference, f, kW, kH, out));
+            const std::vector<float>& fastOut = out.fast;
+            const std::vector<float>& refOut = out.reference;
 
             EXPECT_EQ(fastOut, refOut) << "output pixels, frame " << f;
             ASSERT_TRUE(fast->stab.motionRaw.Exists() && !reference->stab.motionRaw.Exists())

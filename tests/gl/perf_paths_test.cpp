@@ -3,7 +3,7 @@
 // clip through two in-process instances gives identical field, state and output pixels.
 #include "effects/Vimo_Glimmark.h"
 #include "tests/gl/InProcessFrame.h"
-#include "tools/host/Clip.h"
+#include "tests/gl/PathPair.h"
 
 #include <gtest/gtest.h>
 
@@ -56,12 +56,10 @@ TEST(PerfPaths, SingleDrawUpdatesMatchOnePassPerStage)
 
     for (int f = 0; f < kFrames; ++f)
     {
-        frame.SetInput(ffglhost::RenderClipFrame(f, kW, kH).rgba, kW, kH);
-        ASSERT_EQ(frame.Frame(*fast, f / 24.0), FF_SUCCESS);
-        const std::vector<float> fastOut = frame.Read();
-        ASSERT_EQ(frame.Frame(*reference, f / 24.0), FF_SUCCESS);
-        const std::vector<float> refOut = frame.Read();
-        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        PathOutputs out;
+        ASSERT_TRUE(DrawClipFrameBothWays(frame, *fast, *reference, f, kW, kH, out));
+        const std::vector<float>& fastOut = out.fast;
+        const std::vector<float>& refOut = out.reference;
 
         ASSERT_TRUE(fast->physics.both[0].Exists() && fast->debris.allStages[0].Exists())
             << "the single-draw path must be the one under test";
@@ -106,12 +104,10 @@ TEST(PerfPaths, DebrisDrawnFromThePieceBlockMatchesTheStateTargets)
         int drawn = 0;
         for (int f = 0; f < kFrames; ++f)
         {
-            frame.SetInput(ffglhost::RenderClipFrame(f, kW, kH).rgba, kW, kH);
-            ASSERT_EQ(frame.Frame(*block, f / 24.0), FF_SUCCESS);
-            const std::vector<float> a = frame.Read();
-            ASSERT_EQ(frame.Frame(*textures, f / 24.0), FF_SUCCESS);
-            const std::vector<float> b = frame.Read();
-            ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+            PathOutputs out;
+            ASSERT_TRUE(DrawClipFrameBothWays(frame, *block, *textures, f, kW, kH, out));
+            const std::vector<float>& a = out.fast;
+            const std::vector<float>& b = out.reference;
             ASSERT_EQ(a, b) << "output pixels, frame " << f;
             const std::vector<float> life = Tex(block->debris.Stage(1));
             for (int i = 0; i < kDebrisPieces; ++i)
@@ -180,12 +176,10 @@ TEST(PerfPaths, DebrisDrawnOverTileListsMatchesEveryPieceAtEveryPixel)
         TileLists seen;
         for (int f = 0; f < kFrames; ++f)
         {
-            frame.SetInput(ffglhost::RenderClipFrame(f, w, h).rgba, w, h);
-            ASSERT_EQ(frame.Frame(*tiled, f / 24.0), FF_SUCCESS);
-            const std::vector<float> a = frame.Read();
-            ASSERT_EQ(frame.Frame(*every, f / 24.0), FF_SUCCESS);
-            const std::vector<float> b = frame.Read();
-            ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+            PathOutputs out;
+            ASSERT_TRUE(DrawClipFrameBothWays(frame, *tiled, *every, f, w, h, out));
+            const std::vector<float>& a = out.fast;
+            const std::vector<float>& b = out.reference;
             ASSERT_EQ(a, b) << "output pixels, frame " << f;
             if (unlisted)
             {

@@ -3,8 +3,8 @@
 // instances stays observably the same, with motion reveal and with debris too.
 #include "effects/Vimo_Glimmark.h"
 #include "tests/gl/InProcessFrame.h"
+#include "tests/gl/PathPair.h"
 #include "tests/gl/Tolerance.h"
-#include "tools/host/Clip.h"
 
 #include <gtest/gtest.h>
 
@@ -64,12 +64,10 @@ TEST(StudioFieldPaths, FieldSizeTargetsLookTheSame)
         float gradient = 0.0f;
         for (int f = 0; f < kFrames; ++f)
         {
-            frame.SetInput(ffglhost::RenderClipFrame(f, kW, kH).rgba, kW, kH);
-            ASSERT_EQ(frame.Frame(*fast, f / 24.0), FF_SUCCESS);
-            const std::vector<float> fastOut = frame.Read();
-            ASSERT_EQ(frame.Frame(*reference, f / 24.0), FF_SUCCESS);
-            const std::vector<float> refOut = frame.Read();
-            ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+            PathOutputs out;
+            ASSERT_TRUE(DrawClipFrameBothWays(frame, *fast, *reference, f, kW, kH, out));
+            const std::vector<float>& fastOut = out.fast;
+            const std::vector<float>& refOut = out.reference;
 
             ASSERT_TRUE(fast->studio.target.Exists() && fast->studio.wide.Exists() &&
                         !reference->studio.target.Exists())
