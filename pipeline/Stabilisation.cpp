@@ -11,8 +11,9 @@
 
 extern const char kQuadVS[];
 extern const char kHistFS[];
-extern const char kHistGatherFS[];
+extern const char kHistFromRawFS[];
 extern const char kMotionRawFS[];
+extern const char kStabRawFS[];
 
 namespace
 {
@@ -61,14 +62,31 @@ bool MakePair(PingPong& pair, int w, int h)
     return true;
 }
 
-void StabilisationPass(StabilisationState& s, const FrameContext& fc)
+float MotionThreshold(const StabilisationInputs& in)
 {
+    return 0.14f - 0.11f * in.motionSens;
+}
+
+// The raw motion comes out of the stabilisation draw (two-draw history only).
+bool RawWithStabilisation(const StabilisationState& s)
+{
+    return !s.historyInOnePass && !s.rawInOwnPass;
+}
+
+// With `raw`, also this frame's raw motion into motionRaw (the targets' multi-target framebuffer).
+void StabilisationPass(StabilisationState& s, const FrameContext& fc, const StabilisationInputs& in,
+                       bool raw)
+{
+    Program& prog = raw ? s.rawProgram : s.stabProgram;
     {
-        FieldPass pass(s.stab.Next(), s.stabProgram);
+        RenderTarget into = s.stab.Next();
+        if (raw) into.framebuffer = s.stabRaw[s.stab.index ^ 1].framebuffer;
+        FieldPass pass(into, prog);
         pass.Bind(0, "inputTexture", fc.input.texture);
         pass.Bind(1, "prevTex", s.stab.Current().texture);
-        SetUniform1f(s.stabProgram, "amin", fc.edgeSmooth > 0.001f ? fc.amin : 1.0f);
-        SetUniform1f(s.stabProgram, "warm", WarmValue(s.stabWarm));
+        SetUniform1f(prog, "amin", fc.edgeSmooth > 0.001f ? fc.amin : 1.0f);
+        SetUniform1f(prog, "warm", WarmValue(s.stabWarm));
+        if (raw) SetUniform1f(prog, "thr", MotionThreshold(in));
         DrawQuad(*fc.quad);
     }
     s.stab.Flip();
@@ -77,13 +95,13 @@ void StabilisationPass(StabilisationState& s, const FrameContext& fc)
 
 const char* HistoryText(const StabilisationState& s)
 {
-    return s.historyInOnePass ? kHistFS : kHistGatherFS;
+    return s.historyInOnePass ? kHistFS : kHistFromRawFS;
 }
 
 void HistoryPass(StabilisationState& s, const FrameContext& fc, const StabilisationInputs& in)
 {
-    const float thr = 0.14f - 0.11f * in.motionSens;
-    if (!s.historyInOnePass)
+    const float thr = MotionThreshold(in);
+    if (!s.historyInOnePass && s.rawInOwnPass)
     {
         FieldPass pass(s.motionRaw, s.rawProgram);
         pass.Bind(0, "curTex", s.stab.Current().texture);
@@ -99,13 +117,13 @@ void HistoryPass(StabilisationState& s, const FrameContext& fc, const Stabilisat
             pass.Bind(0, "curTex", s.stab.Current().texture);
             pass.Bind(1, "prevTex", s.stab.Next().texture);
             SetUniform1f(prog, "thr", thr);
+            SetUniform2f(prog, "texel", 1.0f / float(s.width), 1.0f / float(s.height));
         }
         else
         {
             pass.Bind(0, "rawTex", s.motionRaw.texture);
         }
         pass.Bind(2, "histTex", s.history.Current().texture);
-        SetUniform2f(prog, "texel", 1.0f / float(s.width), 1.0f / float(s.height));
         SetUniform1f(prog, "decay", DecayPerStep(in.motionDecay, in.frameStep));
         SetUniform1f(prog, "warm", s.historyWarm <= 0 && s.stabWarm <= 0 ? 1.0f : 0.0f);
         DrawQuad(*fc.quad);
@@ -114,20 +132,41 @@ void HistoryPass(StabilisationState& s, const FrameContext& fc, const Stabilisat
     CountDown(s.historyWarm);
 }
 
+const char* RawText(const StabilisationState& s)
+{
+    return s.rawInOwnPass ? kMotionRawFS : kStabRawFS;
+}
+
 // The raw-motion program (two-draw path only); false while it is not ready.
 bool RawProgramReady(StabilisationState& s)
 {
     if (s.historyInOnePass) return true;
     if (!s.rawProgram.Ready() && !s.historyProgramFailed &&
-        FinishProgram(s.rawCompile, s.rawProgram, kQuadVS, kMotionRawFS) == CompileState::Failed)
+        FinishProgram(s.rawCompile, s.rawProgram, kQuadVS, RawText(s)) == CompileState::Failed)
         s.historyProgramFailed = true;
     return s.rawProgram.Ready();
 }
 
 void ReleaseHistoryTargets(StabilisationState& s)
 {
+    ReleaseMultiTarget(s.stabRaw[0]);
+    ReleaseMultiTarget(s.stabRaw[1]);
     s.history.Release();
     ReleaseTarget(s.motionRaw);
+}
+
+// The raw target and, drawn with the stabilisation, its two multi-target framebuffers. RGBA8,
+// not R8: a software rasteriser fetches whole 32-bit texels faster than single bytes.
+bool MakeRawTargets(StabilisationState& s)
+{
+    if (!CreateTarget(s.motionRaw, s.width, s.height, GL_RGBA8)) return false;
+    if (!RawWithStabilisation(s)) return true;
+    for (int k = 0; k < 2; ++k)
+    {
+        const RenderTarget* outputs[2] = {&s.stab.target[k], &s.motionRaw};
+        if (!CreateMultiTarget(s.stabRaw[k], outputs, 2)) return false;
+    }
+    return true;
 }
 
 // History program and targets; true when the history pass can run this frame.
@@ -142,9 +181,8 @@ bool HistoryReady(StabilisationState& s)
     if (!s.history.target[0].Exists())
     {
         // The raw target is written whole before every read: no clear.
-        if (MakePair(s.history, s.width, s.height) && !s.historyInOnePass &&
-            !CreateTarget(s.motionRaw, s.width, s.height, GL_R8))
-            s.history.Release();
+        if (MakePair(s.history, s.width, s.height) && !s.historyInOnePass && !MakeRawTargets(s))
+            ReleaseHistoryTargets(s);
         s.historyWarm = 2;
     }
     return s.history.BothExist();
@@ -169,7 +207,7 @@ void RunStabilisation(StabilisationState& s, FrameContext& fc, const Stabilisati
     }
 
     const bool history = s.historyActive && HistoryReady(s);
-    StabilisationPass(s, fc);
+    StabilisationPass(s, fc, in, history && RawWithStabilisation(s));
     fc.input.texture = s.stab.Current().texture;
     if (history) HistoryPass(s, fc, in);
     fc.RestoreViewport();
@@ -180,7 +218,7 @@ void PrepareHistoryProgram(StabilisationState& s, bool background)
     if (PrepareProgram(s.historyCompile, s.historyProgram, kQuadVS, HistoryText(s), background) ==
         CompileState::Failed)
         s.historyProgramFailed = true;
-    if (!s.historyInOnePass && PrepareProgram(s.rawCompile, s.rawProgram, kQuadVS, kMotionRawFS,
+    if (!s.historyInOnePass && PrepareProgram(s.rawCompile, s.rawProgram, kQuadVS, RawText(s),
                                               background) == CompileState::Failed)
         s.historyProgramFailed = true;
 }

@@ -1,6 +1,7 @@
 // Per-instance state of input stabilisation and motion history.
 #pragma once
 
+#include "gpu/MultiTarget.h"
 #include "gpu/PingPong.h"
 #include "kit/Program.h"
 #include "kit/ProgramCompile.h"
@@ -20,12 +21,18 @@ struct StabilisationState
     ProgramCompile historyCompile; // started at GL set-up, taken by the first history frame
     bool historyProgramFailed = false;
 
-    // The history in two draws: this frame's raw motion once per texel into an R8 target, then
-    // the trail counting it in four gathers (23 filtered taps per texel down to 2 + 9 plain ones).
+    // The history in two draws: this frame's raw motion once per texel into its own target, then
+    // the trail counting it by texel (23 filtered taps per texel down to 14 texel reads).
     // On: one pass evaluates the raw motion at all nine taps (tests compare the two; the pixels
     // are the same).
     bool historyInOnePass = false;
     RenderTarget motionRaw;
-    Program rawProgram;
+    Program rawProgram; // the stabilisation with the raw motion, or the raw motion alone
     ProgramCompile rawCompile;
+
+    // The two-draw history's raw motion comes out of the stabilisation draw as a second target
+    // (stabRaw[k] writes stab target k and motionRaw), one full-size draw fewer. On: the raw
+    // motion in a draw of its own, reading both stabilisation targets (the pixels are the same).
+    bool rawInOwnPass = false;
+    MultiTarget stabRaw[2];
 };

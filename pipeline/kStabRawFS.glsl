@@ -1,0 +1,36 @@
+#version 410 core
+// Input stabilisation (as kStabFS) with this frame's raw motion per texel (0 or 1) as a second
+// output, for the history pass's 3 x 3 count. The motion compares the stabilised colour as its
+// RGBA8 target stores it with the previous target's texel, as a pass reading both would.
+uniform sampler2D inputTexture;
+uniform sampler2D prevTex;
+uniform float amin;
+uniform float warm;
+uniform float thr;
+in vec2 uv;
+layout( location = 0 ) out vec4 fragColor;
+layout( location = 1 ) out vec4 rawMotion;
+// Non-finite components of a float input read as 0, so they never reach a history.
+vec4 finiteTap( vec4 c )
+{
+	c = mix( c, vec4( 0.0 ), isnan( c ) );
+	return mix( c, vec4( 0.0 ), isinf( c ) );
+}
+float lum( vec3 c )
+{
+	return dot( c, vec3( 0.299, 0.587, 0.114 ) );
+}
+void main()
+{
+	vec4 c  = finiteTap( texture( inputTexture, uv ) );
+	vec4 p  = texelFetch( prevTex, ivec2( gl_FragCoord.xy ), 0 ); // same size: the texel itself
+	float k = clamp( amin + smoothstep( 0.1, 0.45, abs( c.a - p.a ) ), 0.0, 1.0 );
+	float a = warm > 0.5 ? mix( p.a, c.a, k ) : c.a;
+	vec3 rgb = c.a > 0.02 ? c.rgb / c.a : ( p.a > 1e-3 ? p.rgb / p.a : vec3( 0.0 ) );
+	a         = clamp( a, 0.0, 1.0 );
+	fragColor = vec4( clamp( rgb, 0.0, 1.0 ) * a, a );
+
+	// Unsigned normalised storage: nearest step of 1/255, ties to even.
+	vec4 cur  = roundEven( fragColor * 255.0 ) * ( 1.0 / 255.0 );
+	rawMotion = vec4( step( thr, max( abs( lum( cur.rgb ) - lum( p.rgb ) ), abs( cur.a - p.a ) * 0.8 ) ) );
+}
