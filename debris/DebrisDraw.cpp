@@ -2,6 +2,7 @@
 #include "debris/DebrisPasses.h"
 #include "debris/DebrisPieceBlock.h"
 #include "debris/DebrisPieceTiles.h"
+#include "debris/DebrisShapePrograms.h"
 #include "debris/DebrisState.h"
 #include "debris/MaterialTable.h"
 
@@ -39,6 +40,7 @@ void DrawPieceGeometry(DebrisState& d, const Quad& quad, const DebrisDrawInputs&
         glViewport(0, 0, d.pieceGeometry.width, d.pieceGeometry.height);
         ProgramScope used(p.id);
         StateAndLook shared(d, p, in);
+        SendView(p, viewport); // the drawing viewport: a pixel's size bounds the reach's margin
         DrawQuad(quad);
     }
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
@@ -75,7 +77,7 @@ void DrawDebris(DebrisState& d, const Quad& quad, const DebrisDrawInputs& in)
     ScopedTextureBinding t0(0, in.canvas);
     if (tiled) DrawCanvas(d, quad, viewport);
 
-    Program& p = d.draw;
+    Program& p = DrawProgramFor(d, in.material->mShape);
     ProgramScope used(p.id);
     ScopedTextureBinding t1(1, d.Atlas().texture);
     StateAndLook shared(d, p, in);

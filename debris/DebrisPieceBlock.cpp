@@ -6,6 +6,14 @@
 
 #include <cstdint>
 
+bool BindPieceBlock(const Program& p)
+{
+    const GLuint block = glGetUniformBlockIndex(p.id, "DebrisPieces");
+    if (block == GL_INVALID_INDEX) return false;
+    glUniformBlockBinding(p.id, block, kPieceBlockBinding);
+    return true;
+}
+
 bool CreatePieceBuffer(DebrisState& d)
 {
     if (d.pieceBuffer) return true;

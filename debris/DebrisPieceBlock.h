@@ -5,6 +5,7 @@
 #include "kit/GL.h"
 
 struct DebrisState;
+struct Program;
 
 // Makes the buffer (9 KiB). Restores the copy-write buffer binding it uses.
 bool CreatePieceBuffer(DebrisState& d);
@@ -14,6 +15,10 @@ void ReleasePieceBuffer(DebrisState& d);
 // pixel-pack path, so the copy stays on the GPU. Saves and restores the read framebuffer, the pack
 // buffer, the pack store settings and the read-colour clamp.
 void CopyPiecesToBuffer(DebrisState& d);
+
+// Once a program reading the block is linked: its block to the block's binding point. False
+// when the program has no such block.
+bool BindPieceBlock(const Program& p);
 
 // Binds the buffer at kPieceBlockBinding for the drawing pass; restores what was bound there.
 class PieceBlockScope

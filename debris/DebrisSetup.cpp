@@ -3,8 +3,10 @@
 #include "debris/DebrisSetup.h"
 
 #include "debris/Debris.h"
+#include "debris/DebrisDrawText.h"
 #include "debris/DebrisPieceBlock.h"
 #include "debris/DebrisPieceTiles.h"
+#include "debris/DebrisShapePrograms.h"
 #include "gpu/ClearTarget.h"
 #include "kit/Scopes.h"
 
@@ -38,50 +40,38 @@ void ReleaseTargets(DebrisState& d)
     ReleasePieceTiles(d);
 }
 
-// The drawing text with switches defined after its version line.
-std::string DrawTextWith(const char* define, const char* second = nullptr)
-{
-    std::string defines = std::string("#define ") + define + " 1\n";
-    if (second) defines += std::string("#define ") + second + " 1\n";
-    std::string text = kDebrisDrawFS;
-    const size_t firstLineEnd = text.find('\n');
-    text.insert(firstLineEnd == std::string::npos ? text.size() : firstLineEnd + 1, defines);
-    return text;
-}
-
 // The drawing program reads the piece block, which the geometry program helps fill, over each
 // tile's list, which the tile program writes; unless the tests ask for the state targets or for
 // every piece at every pixel.
 std::string DrawText(const DebrisState& d)
 {
     if (d.piecesFromTextures) return std::string(kDebrisDrawFS);
-    return UsesPieceTiles(d) ? DrawTextWith("FX_PIECE_BLOCK", "FX_PIECE_TILES")
-                             : DrawTextWith("FX_PIECE_BLOCK");
+    return DebrisDrawText(DebrisDefine("FX_PIECE_BLOCK") +
+                          (UsesPieceTiles(d) ? DebrisDefine("FX_PIECE_TILES") : std::string()));
+}
+
+// Over the lists the geometry pass also cuts each piece's reach to its shape.
+std::string GeometryText(const DebrisState& d)
+{
+    const bool shapeReach = UsesPieceTiles(d) && !d.looseReach;
+    return DebrisDrawText(DebrisDefine("FX_GEOMETRY_PASS") +
+                          (shapeReach ? DebrisDefine("FX_SHAPE_REACH") : std::string()));
 }
 
 std::string TilesText()
 {
-    return DrawTextWith("FX_PIECE_BLOCK", "FX_TILE_PASS");
+    return DebrisDrawText(DebrisDefine("FX_PIECE_BLOCK") + DebrisDefine("FX_TILE_PASS"));
 }
 
 std::string CanvasText()
 {
-    return DrawTextWith("FX_CANVAS_PASS");
+    return DebrisDrawText(DebrisDefine("FX_CANVAS_PASS"));
 }
 
 // Over the tile lists the drawing program covers the listed tiles, one instance each.
 const char* DrawVS(const DebrisState& d)
 {
     return UsesPieceTiles(d) ? kDebrisTileVS : kQuadVS;
-}
-
-// Once a program reading the block is linked: its block to the block's binding point.
-bool BindPieceBlock(const Program& p)
-{
-    const GLuint block = glGetUniformBlockIndex(p.id, "DebrisPieces");
-    if (block == GL_INVALID_INDEX) return false;
-    glUniformBlockBinding(p.id, block, kPieceBlockBinding);
-    return true;
 }
 
 bool BindPieceBlocks(const DebrisState& d)
@@ -92,8 +82,7 @@ bool BindPieceBlocks(const DebrisState& d)
 
 bool CompileDraw(DebrisState& d)
 {
-    if (!d.piecesFromTextures &&
-        !CompileProgram(d.geometry, kQuadVS, DrawTextWith("FX_GEOMETRY_PASS").c_str()))
+    if (!d.piecesFromTextures && !CompileProgram(d.geometry, kQuadVS, GeometryText(d).c_str()))
         return false;
     if (UsesPieceTiles(d) && (!CompileProgram(d.tiles, kQuadVS, TilesText().c_str()) ||
                               !CompileProgram(d.canvasProgram, kQuadVS, CanvasText().c_str())))
@@ -115,6 +104,7 @@ void ReleasePrograms(DebrisState& d)
     CancelProgramCompile(d.geometryCompile);
     CancelProgramCompile(d.tilesCompile);
     CancelProgramCompile(d.canvasCompile);
+    ReleaseShapePrograms(d);
 }
 
 // Polls the compiles in flight: Failed if any failed, Pending while any runs.
@@ -159,11 +149,11 @@ void Clear(const RenderTarget& t)
 }
 } // namespace
 
-void PrepareDebrisPrograms(DebrisState& d, bool background)
+void PrepareDebrisPrograms(DebrisState& d, bool background, int shape)
 {
     if (!background)
     {
-        CompileDebrisPrograms(d);
+        if (CompileDebrisPrograms(d)) PrepareShapeProgram(d, shape, false);
         return;
     }
     const std::string draw = DrawText(d);
@@ -176,8 +166,8 @@ void PrepareDebrisPrograms(DebrisState& d, bool background)
         CompileState::Ready,
     };
     if (!d.piecesFromTextures)
-        s[3] = PrepareProgram(d.geometryCompile, d.geometry, kQuadVS,
-                              DrawTextWith("FX_GEOMETRY_PASS").c_str(), true);
+        s[3] =
+            PrepareProgram(d.geometryCompile, d.geometry, kQuadVS, GeometryText(d).c_str(), true);
     if (UsesPieceTiles(d))
     {
         s[4] = PrepareProgram(d.tilesCompile, d.tiles, kQuadVS, TilesText().c_str(), true);
@@ -196,6 +186,7 @@ void PrepareDebrisPrograms(DebrisState& d, bool background)
             d.failed = true;
             return;
         }
+    PrepareShapeProgram(d, shape, true);
 }
 
 bool CompileDebrisPrograms(DebrisState& d)

@@ -3,9 +3,10 @@
 
 struct DebrisState;
 
-// GL set-up: the simulation, drawing, geometry and atlas programs, handed to the driver's
-// background compile when `background`, else compiled at once.
-void PrepareDebrisPrograms(DebrisState& d, bool background);
+// GL set-up: the simulation, drawing, geometry, list and canvas programs and the drawing program
+// of `shape` (the set-up material's shape family, -1 for none), handed to the driver's background
+// compile when `background`, else compiled at once.
+void PrepareDebrisPrograms(DebrisState& d, bool background, int shape = -1);
 
 // True once the programs are ready. Compiles started at set-up are polled and never waited for
 // (false while any runs); with none started, compiles the missing programs at once. A failure

@@ -9,6 +9,21 @@
 
 #include <cstdint>
 
+constexpr int kDebrisShapes = 9; // shape families of the material table
+
+// The drawing programs with one shape family each, and the compile that makes them.
+struct ShapeDrawPrograms
+{
+    static constexpr int kShapeSettleFrames = 3; // a material a host passes through costs nothing
+    Program store[kDebrisShapes];
+    bool failed[kDebrisShapes] = {};
+    bool background = false; // compiles after set-up go to the driver's background, else none
+    ProgramCompile compile;
+    int compiling = -1;    // the shape of the compile in flight
+    int pending = -1;      // the previous frame's shape
+    int pendingFrames = 0; // consecutive frames it has been drawn without its program
+};
+
 struct DebrisState
 {
     PingPong stage[4]; // 96 x 1 RGBA32F; every pair follows `index` below, not its own
@@ -39,6 +54,11 @@ struct DebrisState
     ProgramCompile tilesCompile, canvasCompile;
     int tilesFailedW = 0, tilesFailedH = 0; // the viewport whose list target could not be made
     bool everyPieceAtEveryPixel = false; // no lists: all 96 at every pixel (the tests' reference)
+    // Over the lists, each piece's reach is cut to where its shape can still draw (the geometry
+    // pass works it out), and the drawing program has the shape as a constant.
+    ShapeDrawPrograms shapes;
+    bool looseReach = false;     // the reach from size and speed alone (the tests' reference)
+    bool oneDrawProgram = false; // the general drawing program for every shape (the reference)
 
     // Latest content (read side) and the side the next simulation writes.
     RenderTarget& Stage(int s) { return stage[s].target[index]; }

@@ -32,6 +32,12 @@ int SelectMaterialRow(float materialValue, int autoMaterial)
     return std::clamp(row, 0, kMaterialCount - 1);
 }
 
+int SelectMaterialShape(float materialValue, int autoMaterial)
+{
+    const int row = SelectMaterialRow(materialValue, autoMaterial);
+    return row < 0 ? -1 : kMaterials[row].mShape;
+}
+
 void SendSimulationMaterial(Program& p, const MaterialRow& m, float collide, float ground)
 {
     SetUniform1f(p, "mG", m.mG);

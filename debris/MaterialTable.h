@@ -42,6 +42,9 @@ extern const MaterialRow kMaterials[kMaterialCount];
 // "Auto", k - 2 for k >= 2; the row is clamped to 0..9.
 int SelectMaterialRow(float materialValue, int autoMaterial);
 
+// The shape family drawn for a "Material" value: -1 for "None", else its row's mShape.
+int SelectMaterialShape(float materialValue, int autoMaterial);
+
 // Simulation uniforms: the row with mCollide x "Collide" and mFloor = "Ground".
 void SendSimulationMaterial(Program& p, const MaterialRow& m, float collide, float ground);
 // Drawing uniforms: lifetime and the look columns, mShape as an integer.

@@ -17,7 +17,12 @@ uniform float mAdditive;
 uniform float mQuant;
 uniform float mFlutA;
 uniform float mFlutW;
+// A program per shape family has it as a constant: the shading body keeps one branch.
+#ifdef FX_SHAPE
+const int mShape = FX_SHAPE;
+#else
 uniform int mShape;
+#endif
 // The output pixel's uv comes from its window position, the same in a full-viewport quad and in a
 // tile's quad (an interpolated uv would round differently in each).
 uniform vec2 viewOrigin; // the drawing pass's viewport, pixels
@@ -150,10 +155,64 @@ void addContactShadow( int i, vec2 P, vec2 C, inout float floorShadow )
 }
 
 #ifdef FX_GEOMETRY_PASS
+#ifdef FX_SHAPE_REACH
+// The distance from cp past which the shading body gives piece i's coverage m <= 0.001, so the
+// drawing pass skips it there: the reach is cut to it (a dead piece reaches nothing). Each step
+// bounds the body's arithmetic from below, with 2 % and 0.2 pixel of room for rounding.
+// In units of the drawn size: the shape's coverage is 0 past rs (past it at most 4e-4 for the
+// gaussian shapes), the end-of-life blob adds at most 5e-4 past rb; the other factors of m are at
+// most 1 (the gas's growth divides, every material has mExpand >= 0).
+float shapeReach( int i, Geo g )
+{
+	float life = st1( i ).x;
+	if( life <= 0.0 ) return -1.0;
+	float endB = 1.0 - smoothstep( 0.0, 0.5, life );
+	float sz   = g.sz0 * ( 1.0 + mExpand * ( 1.0 - life ) ) * ( 1.0 + 0.35 * endB );
+	if( !( sz > 1e-5 ) ) return g.ext;
+	float blurLen = g.spd * lastDt * 0.5 / max( sz, 1e-4 );
+
+	float rs;
+	if( mShape == 0 ) rs = 0.94;                     // wavy outline, 0.72 + 0.14 + 0.08
+	else if( mShape == 1 ) rs = 0.82;                // polygon inside its circumcircle
+	else if( mShape == 2 ) rs = 1.0847;              // leaf: |y| <= 1, |x| < 0.42
+	else if( mShape == 3 ) rs = 1.0 + mStretch * g.spd * 8.0 + blurLen; // droplet stretched
+	else if( mShape == 4 ) rs = 2.0;                 // three lobes of at most 0.45 off centre
+	else if( mShape == 6 )                           // streak: -len < x < 0.3 len, |y| < 1.142
+	{
+		float len = 1.0 + mStretch * g.spd * 14.0 + blurLen;
+		rs        = sqrt( len * len + 1.3042 );
+	}
+	else if( mShape == 7 ) rs = 1.0;                 // grain
+	else if( mShape == 8 ) rs = 0.99;                // block, 0.7 on each axis
+	else return g.ext;                               // glowing point: its halo reaches past ext
+
+	float blob = 0.2975 * endB * ( 1.0 - 0.85 * endB ) * smoothstep( 0.0, 0.3, life );
+	float rb   = blob > 5e-4 ? sqrt( log( blob / 5e-4 ) / 1.6 ) : 0.0;
+	float r    = max( rs, rb ) * sz;
+
+	// Where the pixel's offset from cp is moved before it is measured.
+	if( mQuant > 0.5 )
+		r += 0.7072 * max( sz, 0.004 ); // the centre snapped to a grid of that step
+	else
+	{
+		if( g.spd > 1e-4 && mShape != 3 && mShape != 6 ) r *= 1.0 + blurLen; // shutter squeeze
+		float age = ( 1.0 - life ) * mLife;
+		float ph  = st2( i ).y;
+		r += abs( mFlutA / max( mFlutW, 1e-3 ) ) * min( abs( sin( mFlutW * age + ph ) ) + 0.01, 1.0 ) * g.persp;
+	}
+	r = r * 1.02 + 0.2 / viewSize.y;
+	return r < g.ext ? r : g.ext;
+}
+#endif
+
 // A 96 x 2 target: row 0 (cp, ext, persp), row 1 (vP, spd, sz0) of piece x.
 void main()
 {
-	Geo g     = computeGeometry( int( gl_FragCoord.x ), vec2( aspect * 0.5, 0.5 ) );
+	int i = int( gl_FragCoord.x );
+	Geo g = computeGeometry( i, vec2( aspect * 0.5, 0.5 ) );
+#ifdef FX_SHAPE_REACH
+	g.ext = shapeReach( i, g );
+#endif
 	fragColor = gl_FragCoord.y < 1.0 ? vec4( g.cp, g.ext, g.persp ) : vec4( g.vP, g.spd, g.sz0 );
 }
 #elif defined( FX_TILE_PASS )

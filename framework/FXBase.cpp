@@ -3,6 +3,7 @@
 
 #include "debris/Debris.h"
 #include "debris/DebrisSetup.h"
+#include "debris/MaterialTable.h"
 #include "fields/FieldPasses.h"
 #include "fields/FieldStages.h"
 #include "framework/CommonParams.h"
@@ -130,7 +131,9 @@ FFResult FXBase::PrepareGL()
         CompileState::Failed)
         blitFailed = true;
     if (motionReveal) PrepareHistoryProgram(stab, background);
-    if (FindParam("Material")) PrepareDebrisPrograms(debris, background);
+    if (FindParam("Material"))
+        PrepareDebrisPrograms(debris, background,
+                              SelectMaterialShape(ParamOr("Material", 0.0f), autoMaterial));
     PrepareMainVariants(*this);
     return FF_SUCCESS;
 }

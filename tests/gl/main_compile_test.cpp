@@ -150,7 +150,7 @@ TEST(MainCompile, NoFrameAsksAStatusThatMayWait)
         EXPECT_EQ(fx->variants.active, int(t.key));
     }
     const CompileCounts c = hooks.Counts();
-    EXPECT_EQ(c.links, 5); // one per new combination
+    EXPECT_EQ(c.links, 6); // one per new combination, one for the debris material's shape
     EXPECT_EQ(c.waitingQueries, 0);
     EXPECT_GT(c.statusQueries, 0);
     EXPECT_EQ(fx->lastFrame.path, 2) << "debris ran";

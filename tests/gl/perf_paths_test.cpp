@@ -98,6 +98,7 @@ TEST(PerfPaths, DebrisDrawnFromThePieceBlockMatchesTheStateTargets)
         SCOPED_TRACE(material);
         std::unique_ptr<Vimo_Glimmark> block = Make(vp, false), textures = Make(vp, false, true);
         ASSERT_TRUE(block && textures);
+        block->debris.oneDrawProgram = true; // the per-shape programs round differently
         block->FindParam("Material")->SetValue(material);
         textures->FindParam("Material")->SetValue(material);
 
@@ -149,27 +150,32 @@ TileLists CountLists(const RenderTarget& t)
     return n;
 }
 
-// Every shape family draws the same over each screen tile's piece list as over all 96 pieces at
-// every pixel; the frame has several tile rows and the floor band. Without the list target (as
-// when it cannot be made) every tile lists every piece: the same pixels again.
+// Every shape family draws the same over each screen tile's piece list, with each piece's reach
+// cut to its shape, as over all 96 pieces at every pixel with the reach from size and speed; the
+// frame has several tile rows and the floor band. Without the list target (as when it cannot be
+// made) every tile lists every piece: the same pixels again. The general drawing program draws
+// both (the per-shape programs round differently; DebrisShapePrograms compares them).
 TEST(PerfPaths, DebrisDrawnOverTileListsMatchesEveryPieceAtEveryPixel)
 {
     const int w = 176, h = 96; // 11 x 6 tiles, the last column and row partly outside
     InProcessFrame frame;
     ASSERT_TRUE(frame.Start(w, h));
     const FFGLViewportStruct vp = frame.Viewport();
-    for (float material = 2.0f; material <= 10.0f; material += 1.0f)
+    for (float material = 2.0f; material <= 11.0f; material += 1.0f)
     {
         SCOPED_TRACE(material);
         std::unique_ptr<Vimo_Glimmark> tiled = Make(vp, false),
                                        every = Make(vp, false, false, true), unlisted;
         ASSERT_TRUE(tiled && every);
+        tiled->debris.oneDrawProgram = true;
+        EXPECT_FALSE(tiled->debris.looseReach);
         tiled->FindParam("Material")->SetValue(material);
         every->FindParam("Material")->SetValue(material);
         if (material == 2.0f)
         {
             unlisted = Make(vp, false);
             ASSERT_TRUE(unlisted);
+            unlisted->debris.oneDrawProgram = true;
         }
 
         int drawn = 0;
