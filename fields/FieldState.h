@@ -35,8 +35,10 @@ struct PhysicsFieldState
     Program physicsProgram, inertiaProgram;
     Program gradientProgram, physicsFromGradients;
     // The window's signal inputs now and a frame ago in one target (kFlowSignalFS), so that a
-    // window sample's centre takes one tap instead of two. Same values, same weights.
-    RenderTarget signal;
+    // window sample's centre takes one tap instead of two, and those now alone (RG16F) for the
+    // gradient and neighbour taps. Same values, same weights.
+    RenderTarget signal, signalNow;
+    MultiTarget signalBoth;
     Program signalProgram, physicsFromSignal;
     // velocity.target[k] and physics.target[k] as one pass's two outputs: both stages in one draw.
     MultiTarget both[2];

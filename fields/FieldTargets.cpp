@@ -72,7 +72,14 @@ bool MakeAll(MaskFieldState& m, MotionFieldState& motion, PhysicsFieldState& p, 
     if (!p.gradientsPerTap)
         CreateTarget(p.gradients, w + 2 * kGradientMargin, h + 2 * kGradientMargin, GL_RGBA32F);
     ReleaseTarget(p.signal);
-    if (p.signalTarget && p.gradientsPerTap) CreateTarget(p.signal, w, h, GL_RGBA16F);
+    ReleaseTarget(p.signalNow);
+    ReleaseMultiTarget(p.signalBoth);
+    if (p.signalTarget && p.gradientsPerTap && CreateTarget(p.signal, w, h, GL_RGBA16F) &&
+        CreateTarget(p.signalNow, w, h, GL_RG16F))
+    {
+        const RenderTarget* outputs[2] = {&p.signal, &p.signalNow};
+        CreateMultiTarget(p.signalBoth, outputs, 2);
+    }
     p.warm = 2;
     return true;
 }
@@ -132,6 +139,8 @@ void ReleaseFieldTargets(MaskFieldState& mask, MotionFieldState& motion, Physics
     ReleaseTarget(physics.displacement);
     ReleaseTarget(physics.gradients);
     ReleaseTarget(physics.signal);
+    ReleaseTarget(physics.signalNow);
+    ReleaseMultiTarget(physics.signalBoth);
     ReleaseMultiTarget(physics.both[0]);
     ReleaseMultiTarget(physics.both[1]);
     size = {0, 0};

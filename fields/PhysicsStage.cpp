@@ -17,13 +17,15 @@ bool UsesGradients(const PhysicsFieldState& s)
 
 bool UsesSignal(const PhysicsFieldState& s)
 {
-    return s.signalTarget && s.signal.Exists() && s.signalProgram.Ready() &&
+    return s.signalTarget && s.signalBoth.Exists() && s.signalProgram.Ready() &&
            s.physicsFromSignal.Ready();
 }
 
 void RunSignalPass(PhysicsFieldState& s, const FrameContext& fc, const PhysicsInputs& in)
 {
-    FieldPass pass(s.signal, s.signalProgram);
+    RenderTarget into = s.signal;
+    into.framebuffer = s.signalBoth.framebuffer;
+    FieldPass pass(into, s.signalProgram);
     pass.Bind(0, "fieldTex", in.maskField);
     pass.Bind(1, "physVTex", s.velocity.Current().texture);
     DrawQuad(*fc.quad);
@@ -57,7 +59,11 @@ void RunPhysicsStage(PhysicsFieldState& s, const FrameContext& fc, const Physics
         pass.Bind(1, "physTex", s.physics.Current().texture);
         pass.Bind(2, "physVTex", s.velocity.Current().texture);
         if (gradients) pass.Bind(3, "gradTex", s.gradients.texture);
-        if (signal) pass.Bind(3, "signalTex", s.signal.texture);
+        if (signal)
+        {
+            pass.Bind(3, "signalTex", s.signal.texture);
+            pass.Bind(4, "signalNowTex", s.signalNow.texture);
+        }
         SetUniform2f(prog, "fieldTexel", fc.fieldTexelX, fc.fieldTexelY);
         SetUniform1f(prog, "dt", in.dt);
         SetUniform1f(prog, "warm", WarmValue(s.warm));

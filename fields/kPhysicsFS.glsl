@@ -12,7 +12,8 @@ uniform sampler2D physVTex;
 uniform sampler2D gradTex; // kFlowGradientFS: the window's gradient and temporal change
 #endif
 #ifdef FX_SIGNAL_TEXTURE
-uniform sampler2D signalTex; // kFlowSignalFS: fieldTex.ga (rg) and physVTex.ba (ba)
+uniform sampler2D signalTex;    // kFlowSignalFS: fieldTex.ga (rg) and physVTex.ba (ba)
+uniform sampler2D signalNowTex; // fieldTex.ga alone (rg)
 // Every target here has one level and one filter: level 0 is what texture() reads.
 #define FX_TAP( t, p ) textureLod( t, p, 0.0 )
 #else
@@ -30,7 +31,7 @@ layout( location = 2 ) out vec4 dispOut;
 #ifdef FX_SIGNAL_TEXTURE
 float sig( vec2 p )
 {
-	vec4 f = FX_TAP( signalTex, p );
+	vec2 f = FX_TAP( signalNowTex, p ).rg;
 	return 0.75 * f.r + 0.25 * f.g;
 }
 #else
@@ -97,7 +98,11 @@ void main()
 	{
 		float a  = 6.28318530718 * float( k ) / 8.0;
 		vec2 q   = uv + vec2( cos( a ), sin( a ) ) * e * 2.5;
+#ifdef FX_SIGNAL_TEXTURE
+		float wq = 0.3 + FX_TAP( signalNowTex, q ).r;
+#else
 		float wq = 0.3 + FX_TAP( fieldTex, q ).g;
+#endif
 		nbr += FX_TAP( physTex, q ).rg * wq;
 		nbW += wq;
 	}

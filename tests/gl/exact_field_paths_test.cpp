@@ -81,7 +81,7 @@ TEST_P(ExactFieldPaths, SameFieldsAndPixelsAsTheReferenceTaps)
         SCOPED_TRACE(f);
         PathOutputs out;
         ASSERT_TRUE(DrawClipFrameBothWays(frame, *fast, *reference, f, s.w, s.h, out));
-        ASSERT_TRUE(fast->physics.signal.Exists() && fast->physics.physicsFromSignal.Ready() &&
+        ASSERT_TRUE(fast->physics.signalBoth.Exists() && fast->physics.physicsFromSignal.Ready() &&
                     fast->physics.displacement.Exists())
             << "the faster paths must be the ones under test";
         ASSERT_FALSE(reference->physics.signal.Exists() ||
