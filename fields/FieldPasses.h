@@ -34,6 +34,7 @@ GLuint CurrentMaskField(const MaskFieldState& m);
 GLuint CurrentMotionField(const MotionFieldState& s);
 GLuint CurrentPhysicsField(const PhysicsFieldState& s);
 GLuint InertiaFieldTexture(const PhysicsFieldState& s);
+GLuint DisplacementFieldTexture(const PhysicsFieldState& s); // 0 on the reference path
 
 // Releases the field targets and resets the stored size. Programs are released with the GL.
 void ReleaseFieldTargets(MaskFieldState& mask, MotionFieldState& motion, PhysicsFieldState& physics,

@@ -40,6 +40,8 @@ void RunInertiaPass(PhysicsFieldState& s, const FrameContext& fc);
 // GL set-up: the gradient pass and the physics text that reads its target. Not fatal: without
 // them the flow window takes its own signal taps.
 bool CompileGradientPrograms(PhysicsFieldState& s);
+// GL set-up: the signal pass and the physics text that reads its target. Not fatal either.
+bool CompileSignalPrograms(PhysicsFieldState& s);
 
 // Share of the current mask taken per frame: 1 - (0.9 E)^(60 dt); exactly 1 for E <= 0.001.
 inline float MaskSmoothingAmin(float edgeSmooth, float dt)

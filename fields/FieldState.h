@@ -27,18 +27,34 @@ struct PhysicsFieldState
     PingPong velocity; // rg spring velocity, b mask g, a luma; shares physics.index
     int warm = 0;
     RenderTarget inertia;
+    // The spring displacement alone (RG16F, the same half floats as physics.ba), the single
+    // draw's third output: the main pass's inertia taps read two channels instead of four.
+    RenderTarget displacement;
     // The flow window's samples (signal gradient, temporal change), 3 texels past each edge.
     RenderTarget gradients;
     Program physicsProgram, inertiaProgram;
     Program gradientProgram, physicsFromGradients;
+    // The window's signal inputs now and a frame ago in one target (kFlowSignalFS), so that a
+    // window sample's centre takes one tap instead of two, and those now alone (RG16F) for the
+    // gradient and neighbour taps. Same values, same weights.
+    RenderTarget signal, signalNow;
+    MultiTarget signalBoth;
+    Program signalProgram, physicsFromSignal;
     // velocity.target[k] and physics.target[k] as one pass's two outputs: both stages in one draw.
     MultiTarget both[2];
     bool splitStages = false; // one full pass per stage instead (the reference path of the tests)
+    // Off, or with splitStages, the main pass takes its inertia taps from the physics field (the
+    // reference path). Read at GL set-up and at target allocation.
+    bool displacementTarget = true;
+    bool UsesDisplacementTarget() const { return displacementTarget && !splitStages; }
     // Every window sample takes its five signal taps itself. Off, the window reads them from the
     // gradient target: a fraction of the fields' cost and the same values up to float rounding,
     // but a rounding step of the offset can move a hard output edge by a visible fraction of a
     // pixel at 1080p, so the per-tap path ships. Read at GL set-up and at target allocation.
     bool gradientsPerTap = true;
+    // Off, every window sample reads the mask and velocity fields itself (the reference path).
+    // Read at GL set-up and at target allocation.
+    bool signalTarget = true;
 };
 
 // Field size the field targets were made at; 0 when they must be made again.

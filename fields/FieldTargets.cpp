@@ -26,6 +26,8 @@ bool AllExist(const MaskFieldState& mask, const MotionFieldState& motion,
     if (!mask.field.Exists() || !mask.scratch.Exists() || !mask.history.BothExist()) return false;
     if (caps.motion && !motion.pair.BothExist()) return false;
     if (!physics.physics.BothExist() || !physics.velocity.BothExist()) return false;
+    if (caps.inertia && physics.UsesDisplacementTarget() && !physics.displacement.Exists())
+        return false;
     return !caps.inertia || physics.inertia.Exists();
 }
 
@@ -46,20 +48,38 @@ bool MakeAll(MaskFieldState& m, MotionFieldState& motion, PhysicsFieldState& p, 
         motion.warm = 2;
     }
 
+    const bool displacement = caps.inertia && p.UsesDisplacementTarget();
+    ReleaseTarget(p.displacement);
+    if (displacement)
+    {
+        if (!CreateTarget(p.displacement, w, h, GL_RG16F)) return false;
+        Clear(p.displacement);
+    }
     for (int k = 0; k < 2; ++k)
     {
         if (!Remake(p.physics.target[k], w, h) || !Remake(p.velocity.target[k], w, h)) return false;
         if (k == 0 && caps.inertia && !Remake(p.inertia, w, h)) return false;
         Clear(p.physics.target[k]);
         Clear(p.velocity.target[k]);
-        // Optional: without it the physics stage draws its two passes.
-        const RenderTarget* outputs[2] = {&p.velocity.target[k], &p.physics.target[k]};
-        CreateMultiTarget(p.both[k], outputs, 2);
+        // Optional without the displacement target: the physics stage then draws its two passes.
+        const RenderTarget* outputs[3] = {&p.velocity.target[k], &p.physics.target[k],
+                                          &p.displacement};
+        if (!CreateMultiTarget(p.both[k], outputs, displacement ? 3 : 2) && displacement)
+            return false;
     }
     // Optional: without it the flow window takes its own signal taps.
     ReleaseTarget(p.gradients);
     if (!p.gradientsPerTap)
         CreateTarget(p.gradients, w + 2 * kGradientMargin, h + 2 * kGradientMargin, GL_RGBA32F);
+    ReleaseTarget(p.signal);
+    ReleaseTarget(p.signalNow);
+    ReleaseMultiTarget(p.signalBoth);
+    if (p.signalTarget && p.gradientsPerTap && CreateTarget(p.signal, w, h, GL_RGBA16F) &&
+        CreateTarget(p.signalNow, w, h, GL_RG16F))
+    {
+        const RenderTarget* outputs[2] = {&p.signal, &p.signalNow};
+        CreateMultiTarget(p.signalBoth, outputs, 2);
+    }
     p.warm = 2;
     return true;
 }
@@ -101,6 +121,11 @@ GLuint InertiaFieldTexture(const PhysicsFieldState& s)
     return s.inertia.texture;
 }
 
+GLuint DisplacementFieldTexture(const PhysicsFieldState& s)
+{
+    return s.displacement.texture;
+}
+
 void ReleaseFieldTargets(MaskFieldState& mask, MotionFieldState& motion, PhysicsFieldState& physics,
                          FieldSize& size)
 {
@@ -111,7 +136,11 @@ void ReleaseFieldTargets(MaskFieldState& mask, MotionFieldState& motion, Physics
     physics.physics.Release();
     physics.velocity.Release();
     ReleaseTarget(physics.inertia);
+    ReleaseTarget(physics.displacement);
     ReleaseTarget(physics.gradients);
+    ReleaseTarget(physics.signal);
+    ReleaseTarget(physics.signalNow);
+    ReleaseMultiTarget(physics.signalBoth);
     ReleaseMultiTarget(physics.both[0]);
     ReleaseMultiTarget(physics.both[1]);
     size = {0, 0};

@@ -15,6 +15,22 @@ bool UsesGradients(const PhysicsFieldState& s)
            s.physicsFromGradients.Ready();
 }
 
+bool UsesSignal(const PhysicsFieldState& s)
+{
+    return s.signalTarget && s.signalBoth.Exists() && s.signalProgram.Ready() &&
+           s.physicsFromSignal.Ready();
+}
+
+void RunSignalPass(PhysicsFieldState& s, const FrameContext& fc, const PhysicsInputs& in)
+{
+    RenderTarget into = s.signal;
+    into.framebuffer = s.signalBoth.framebuffer;
+    FieldPass pass(into, s.signalProgram);
+    pass.Bind(0, "fieldTex", in.maskField);
+    pass.Bind(1, "physVTex", s.velocity.Current().texture);
+    DrawQuad(*fc.quad);
+}
+
 void RunGradientPass(PhysicsFieldState& s, const FrameContext& fc, const PhysicsInputs& in)
 {
     Program& prog = s.gradientProgram;
@@ -30,8 +46,12 @@ void RunGradientPass(PhysicsFieldState& s, const FrameContext& fc, const Physics
 void RunPhysicsStage(PhysicsFieldState& s, const FrameContext& fc, const PhysicsInputs& in)
 {
     const bool gradients = UsesGradients(s);
+    const bool signal = !gradients && UsesSignal(s);
     if (gradients) RunGradientPass(s, fc, in);
-    Program& prog = gradients ? s.physicsFromGradients : s.physicsProgram;
+    if (signal) RunSignalPass(s, fc, in);
+    Program& prog = gradients ? s.physicsFromGradients
+                    : signal  ? s.physicsFromSignal
+                              : s.physicsProgram;
     const auto draw = [&](const RenderTarget& into, int stage)
     {
         FieldPass pass(into, prog);
@@ -39,6 +59,11 @@ void RunPhysicsStage(PhysicsFieldState& s, const FrameContext& fc, const Physics
         pass.Bind(1, "physTex", s.physics.Current().texture);
         pass.Bind(2, "physVTex", s.velocity.Current().texture);
         if (gradients) pass.Bind(3, "gradTex", s.gradients.texture);
+        if (signal)
+        {
+            pass.Bind(3, "signalTex", s.signal.texture);
+            pass.Bind(4, "signalNowTex", s.signalNow.texture);
+        }
         SetUniform2f(prog, "fieldTexel", fc.fieldTexelX, fc.fieldTexelY);
         SetUniform1f(prog, "dt", in.dt);
         SetUniform1f(prog, "warm", WarmValue(s.warm));

@@ -1,13 +1,23 @@
 #version 410 core
 // Physics field: body velocity by Lucas-Kanade flow on the soft mask, and a damped spring driven
 // by the body's acceleration. Stage 0 keeps (spring velocity, signal), stage 1 (velocity, offset).
-// physOut always carries stage 1's half: drawn into two targets at once, stage 0 fills both.
-// With FX_GRADIENT_TEXTURE defined the window reads its samples from the gradient target.
+// physOut always carries stage 1's half: drawn into two targets at once, stage 0 fills both;
+// dispOut is that half's displacement alone, for a third target.
+// With FX_GRADIENT_TEXTURE defined the window reads its samples from the gradient target; with
+// FX_SIGNAL_TEXTURE its signal taps from the signal target (the same values).
 uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
 #ifdef FX_GRADIENT_TEXTURE
 uniform sampler2D gradTex; // kFlowGradientFS: the window's gradient and temporal change
+#endif
+#ifdef FX_SIGNAL_TEXTURE
+uniform sampler2D signalTex;    // kFlowSignalFS: fieldTex.ga (rg) and physVTex.ba (ba)
+uniform sampler2D signalNowTex; // fieldTex.ga alone (rg)
+// Every target here has one level and one filter: level 0 is what texture() reads.
+#define FX_TAP( t, p ) textureLod( t, p, 0.0 )
+#else
+#define FX_TAP( t, p ) texture( t, p )
 #endif
 uniform vec2 fieldTexel;
 uniform float dt;
@@ -17,17 +27,26 @@ uniform float stage;
 in vec2 uv;
 layout( location = 0 ) out vec4 fragColor;
 layout( location = 1 ) out vec4 physOut;
+layout( location = 2 ) out vec4 dispOut;
+#ifdef FX_SIGNAL_TEXTURE
+float sig( vec2 p )
+{
+	vec2 f = FX_TAP( signalNowTex, p ).rg;
+	return 0.75 * f.r + 0.25 * f.g;
+}
+#else
 float sig( vec2 p )
 {
 	vec4 f = texture( fieldTex, p );
 	return 0.75 * f.g + 0.25 * f.a;
 }
+#endif
 void main()
 {
 	vec2 e = fieldTexel;
-	vec4 F = texture( fieldTex, uv );
-	vec4 P = texture( physTex, uv );
-	vec4 V = texture( physVTex, uv );
+	vec4 F = FX_TAP( fieldTex, uv );
+	vec4 P = FX_TAP( physTex, uv );
+	vec4 V = FX_TAP( physVTex, uv );
 
 	float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0;
 #ifdef FX_GRADIENT_TEXTURE
@@ -48,8 +67,13 @@ void main()
 			vec2 g  = vec2( sig( q + vec2( e.x, 0.0 ) ) - sig( q - vec2( e.x, 0.0 ) ),
                            sig( q + vec2( 0.0, e.y ) ) - sig( q - vec2( 0.0, e.y ) ) ) /
                      ( 2.0 * e );
+#ifdef FX_SIGNAL_TEXTURE
+			vec4 s  = FX_TAP( signalTex, q );
+			float t = ( ( 0.75 * s.r + 0.25 * s.g ) - ( 0.75 * s.b + 0.25 * s.a ) ) / dt;
+#else
 			vec4 pv = texture( physVTex, q );
 			float t = ( sig( q ) - ( 0.75 * pv.b + 0.25 * pv.a ) ) / dt;
+#endif
 #endif
 			float w = exp( -float( i * i + j * j ) * 0.25 );
 			sxx += g.x * g.x * w;
@@ -74,8 +98,12 @@ void main()
 	{
 		float a  = 6.28318530718 * float( k ) / 8.0;
 		vec2 q   = uv + vec2( cos( a ), sin( a ) ) * e * 2.5;
-		float wq = 0.3 + texture( fieldTex, q ).g;
-		nbr += texture( physTex, q ).rg * wq;
+#ifdef FX_SIGNAL_TEXTURE
+		float wq = 0.3 + FX_TAP( signalNowTex, q ).r;
+#else
+		float wq = 0.3 + FX_TAP( fieldTex, q ).g;
+#endif
+		nbr += FX_TAP( physTex, q ).rg * wq;
 		nbW += wq;
 	}
 	nbr /= nbW;
@@ -92,4 +120,5 @@ void main()
 
 	fragColor = stage < 0.5 ? vec4( sv * warm, F.g, F.a ) : vec4( vel, d * warm );
 	physOut   = vec4( vel, d * warm );
+	dispOut   = vec4( d * warm, 0.0, 1.0 );
 }

@@ -97,6 +97,9 @@ FFResult FXBase::InitGL(const FFGLViewportStruct* viewport)
 {
     // The reference path of the studio look's gradients is a main text of its own.
     if (!studio.inField) SetFragmentText(WithoutStudioField(FragmentText()));
+    // And that of the inertia taps, reading the physics field.
+    if (!physics.UsesDisplacementTarget())
+        SetFragmentText(WithoutDisplacementField(FragmentText()));
     return Effect::InitGL(viewport);
 }
 
@@ -117,6 +120,7 @@ FFResult FXBase::PrepareGL()
     if (!CompileProgram(physics.physicsProgram, kQuadVS, kPhysicsFS)) return FF_FAIL;
     // Optional: without them the window takes its own taps.
     if (!physics.gradientsPerTap) CompileGradientPrograms(physics);
+    if (physics.signalTarget && physics.gradientsPerTap) CompileSignalPrograms(physics);
     if (!CompileProgram(stab.stabProgram, kQuadVS, kStabFS)) return FF_FAIL;
     if (!CompileProgram(mask.smooth, kQuadVS, kMaskSmoothFS)) return FF_FAIL;
     if (genericInertia && !CompileProgram(physics.inertiaProgram, kQuadVS, kInertiaFS))
@@ -148,6 +152,8 @@ void FXBase::ReleaseGL()
     ReleaseProgram(physics.inertiaProgram);
     ReleaseProgram(physics.gradientProgram);
     ReleaseProgram(physics.physicsFromGradients);
+    ReleaseProgram(physics.signalProgram);
+    ReleaseProgram(physics.physicsFromSignal);
     ReleaseProgram(stab.stabProgram);
     ReleaseProgram(stab.historyProgram);
     ReleaseProgram(stab.rawProgram);

@@ -29,6 +29,7 @@ namespace
 {
 // The studio look's targets in the main pass: units no other binding of the pass uses.
 constexpr int kStudioFieldUnit = 14;
+constexpr int kDisplacementUnit = 7;
 constexpr int kStudioWideUnit = 13;
 
 enum class Path
@@ -207,6 +208,8 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
             else
             {
                 SetUniform1f(mainProgram, "fxInertiaPre", 0.0f);
+                BindTextureUnit(kDisplacementUnit, DisplacementFieldTexture(physics));
+                SetUniform1i(mainProgram, "fxDisplacement", kDisplacementUnit);
             }
         }
         if (studioField.gradients)
@@ -240,6 +243,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
             BindTextureUnit(kStudioWideUnit, 0);
         }
         if (fc.inertiaPre) BindTextureUnit(15, 0);
+        if (genericInertia && !fc.inertiaPre) BindTextureUnit(kDisplacementUnit, 0);
         if (motionFieldOn) BindTextureUnit(3, 0);
         BindTextureUnit(2, 0);
         BindTextureUnit(1, 0);

@@ -183,8 +183,10 @@ AssembledShaders AssembleShaders(const AssemblyInputs& in)
                                  Flag(in.make3D) + "\n#define FX_MOTION_REVEAL " +
                                  Flag(in.motionReveal) + "\n#define FX_BRAND " + Flag(in.brandKit) +
                                  "\n#define FX_STUDIO_FIELD " + Flag(in.make3D) +
+                                 "\n#define FX_DISPLACEMENT_FIELD " + Flag(in.genericInertia) +
                                  "\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n"
                                  "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n"
+                                 "uniform sampler2D fxDisplacement;\n"
                                  "uniform sampler2D fxHostInput;\n";
     const std::string effect = ReplaceAll(
         ReplaceFirst(in.effectSource, "void main()", "void fxMainQuarn()"), "i_uv", "fxUV");
@@ -202,11 +204,23 @@ AssembledShaders AssembleShaders(const AssemblyInputs& in)
     return out;
 }
 
-ShaderSource WithoutStudioField(ShaderSource main)
+namespace
 {
-    const char* on = "#define FX_STUDIO_FIELD 1";
+ShaderSource SwitchedOff(ShaderSource main, const char* on)
+{
     const size_t at = main.text.find(on);
     // Same length: the pieces' offsets stay valid.
     if (at != std::string::npos) main.text[at + std::strlen(on) - 1] = '0';
     return main;
+}
+} // namespace
+
+ShaderSource WithoutStudioField(ShaderSource main)
+{
+    return SwitchedOff(std::move(main), "#define FX_STUDIO_FIELD 1");
+}
+
+ShaderSource WithoutDisplacementField(ShaderSource main)
+{
+    return SwitchedOff(std::move(main), "#define FX_DISPLACEMENT_FIELD 1");
 }

@@ -28,6 +28,10 @@ AssembledShaders AssembleShaders(const AssemblyInputs& in);
 // studioField; unchanged when the text has no studio look.
 ShaderSource WithoutStudioField(ShaderSource main);
 
+// The main text with the generic inertia taking its taps from physField instead of the
+// displacement field; unchanged when the text has no generic inertia.
+ShaderSource WithoutDisplacementField(ShaderSource main);
+
 // Rewrites calls of smoothstep, normalize, sqrt, pow, atan, log2 and log to their fx versions.
 std::string RewriteSafeCalls(const std::string& body);
 

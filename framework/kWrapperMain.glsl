@@ -21,7 +21,12 @@ void main()
                 float rr = k == 0 ? 0.0 : 0.04 * sqrt(float(k) / 8.0);
                 vec2 o = vec2(cos(an) * rr * resolution.y / resolution.x, sin(an) * rr);
                 float w = k == 0 ? 2.0 : 1.0;
+#if FX_DISPLACEMENT_FIELD
+                // The same half floats as physField.ba, two channels a tap.
+                acc += w * textureLod(fxDisplacement, clamp(uv0 + o, vec2(0.0), vec2(1.0)), 0.0).rg;
+#else
                 acc += w * inertiaD(uv0 + o);
+#endif
                 ws += w;
             }
             Dm = acc / ws;

@@ -1,9 +1,9 @@
 // Test effect: Glimmark drawn through every reference path its faster paths are held against
-// (the general main program, one pass per field and debris stage, debris drawn from the state
-// targets at every pixel with the general drawing program and each piece's reach from its size
-// and speed, the motion history in one pass, the studio look's taps from the fields themselves).
-// tools/paths.sh renders the demo through it and through the shipped plugin and compares the
-// frames.
+// (the general main program, one pass per field and debris stage, the flow window and the inertia
+// taps reading the fields themselves, debris drawn from the state targets at every pixel with the
+// general drawing program and each piece's reach from its size and speed, the motion history in
+// one pass, the studio look's taps from the fields themselves). tools/paths.sh renders the demo
+// through it and through the shipped plugin and compares the frames.
 #include "effects/Vimo_Glimmark.h"
 #include "kit/PluginInfo.h"
 
@@ -16,6 +16,8 @@ public:
     {
         variants.enabled = false;
         physics.splitStages = true;
+        physics.signalTarget = false;
+        physics.displacementTarget = false;
         debris.splitStages = true;
         debris.piecesFromTextures = true;
         debris.everyPieceAtEveryPixel = true;
