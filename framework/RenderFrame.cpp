@@ -30,6 +30,7 @@ namespace
 // The studio look's targets in the main pass: units no other binding of the pass uses.
 constexpr int kStudioFieldUnit = 14;
 constexpr int kStudioWideUnit = 13;
+constexpr int kStudioTallUnit = 7;
 
 enum class Path
 {
@@ -215,6 +216,14 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
             SetUniform1i(mainProgram, "studioField", kStudioFieldUnit);
             BindTextureUnit(kStudioWideUnit, studioField.wide);
             SetUniform1i(mainProgram, "studioWide", kStudioWideUnit);
+            if (studioField.tall)
+            {
+                BindTextureUnit(kStudioTallUnit, studioField.tall);
+                SetUniform1i(mainProgram, "studioTall", kStudioTallUnit);
+                SetUniform4f(mainProgram, "studioTapMap", float(fc.fieldW), float(fc.fieldH),
+                             1.0f / float(fc.fieldW + kStudioTapPad),
+                             1.0f / float(fc.fieldH + kStudioTapPad));
+            }
         }
         // Always unit 6: a sampler left at its default reads unit 0, the input picture.
         if (motionReveal)
@@ -238,6 +247,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
         {
             BindTextureUnit(kStudioFieldUnit, 0);
             BindTextureUnit(kStudioWideUnit, 0);
+            if (studioField.tall) BindTextureUnit(kStudioTallUnit, 0);
         }
         if (fc.inertiaPre) BindTextureUnit(15, 0);
         if (motionFieldOn) BindTextureUnit(3, 0);

@@ -182,7 +182,7 @@ AssembledShaders AssembleShaders(const AssemblyInputs& in)
                                  Flag(in.genericInertia) + "\n#define FX_MAKE_3D " +
                                  Flag(in.make3D) + "\n#define FX_MOTION_REVEAL " +
                                  Flag(in.motionReveal) + "\n#define FX_BRAND " + Flag(in.brandKit) +
-                                 "\n#define FX_STUDIO_FIELD " + Flag(in.make3D) +
+                                 "\n#define FX_STUDIO_FIELD " + (in.make3D ? "2" : "0") +
                                  "\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n"
                                  "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n"
                                  "uniform sampler2D fxHostInput;\n";
@@ -202,11 +202,13 @@ AssembledShaders AssembleShaders(const AssemblyInputs& in)
     return out;
 }
 
-ShaderSource WithoutStudioField(ShaderSource main)
+ShaderSource WithStudioFieldAtMost(ShaderSource main, int level)
 {
-    const char* on = "#define FX_STUDIO_FIELD 1";
-    const size_t at = main.text.find(on);
-    // Same length: the pieces' offsets stay valid.
-    if (at != std::string::npos) main.text[at + std::strlen(on) - 1] = '0';
+    const char* name = "#define FX_STUDIO_FIELD ";
+    const size_t at = main.text.find(name);
+    if (at == std::string::npos || level < 0 || level > 9) return main;
+    char& digit = main.text[at + std::strlen(name)];
+    // One digit for another: the pieces' offsets stay valid.
+    if (digit >= '0' && digit <= '9' && digit - '0' > level) digit = char('0' + level);
     return main;
 }

@@ -20,6 +20,7 @@ public:
         debris.everyPieceAtEveryPixel = true;
         stab.historyInOnePass = true;
         studio.inField = false;
+        studio.packedTaps = false;
     }
 };
 FFResult Factory(CFFGLPluginManager** out)
