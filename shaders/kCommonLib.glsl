@@ -354,12 +354,20 @@ vec4 studioTube(vec2 uv, vec4 W, float b, float width, vec3 c0, vec3 c1)
 // Studio look: dome lit by key, rim and fill, clear coat, tone map, edge tube, shadows.
 vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow)
 {
+#if FX_STUDIO_FIELD >= 2
+    // Level 0 of targets without mipmaps, minified as magnified: the same texels, no LOD work.
+    vec2 cuv = clamp(uv, vec2(0.0), vec2(1.0));
+    vec4 F = textureLod(maskField, cuv, 0.0);
+    vec4 G = textureLod(studioField, cuv, 0.0);
+    vec2 gB = G.rg;
+    vec2 gL = G.ba * step(0.2, F.r);
+#elif FX_STUDIO_FIELD
     vec4 F = field(uv);
-#if FX_STUDIO_FIELD
     vec4 G = texture(studioField, clamp(uv, vec2(0.0), vec2(1.0)));
     vec2 gB = G.rg;
     vec2 gL = G.ba * step(0.2, F.r);
 #else
+    vec4 F = field(uv);
     vec2 e = fieldTexel * 2.0;
     vec4 Fx1 = field(uv + vec2(e.x, 0.0));
     vec4 Fx0 = field(uv - vec2(e.x, 0.0));
@@ -411,10 +419,9 @@ vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow)
 
     vec2 ge = fieldTexel * 1.5; // fieldGrad(uv, 2) from the same taps as the tube's
 #if FX_STUDIO_FIELD >= 2
-    vec2 cuv = clamp(uv, vec2(0.0), vec2(1.0));
     vec2 tq = (cuv * studioTapMap.xy + 4.5) * studioTapMap.zw;
-    vec4 X = texture(studioWide, vec2(tq.x, cuv.y));
-    vec4 W = vec4(X.rg, texture(studioTall, vec2(cuv.x, tq.y)).rg);
+    vec4 X = textureLod(studioWide, vec2(tq.x, cuv.y), 0.0);
+    vec4 W = vec4(X.rg, textureLod(studioTall, vec2(cuv.x, tq.y), 0.0).rg);
     vec2 g = vec2(W.x - W.y, W.z - W.w) / (2.0 * ge);
 #else
     vec2 g = vec2(wideAt(uv + vec2(ge.x, 0.0)) - wideAt(uv - vec2(ge.x, 0.0)),
