@@ -58,8 +58,8 @@ TEST(StudioFieldPaths, FieldSizeTargetsLookTheSame)
     for (const Look& look : kLooks)
     {
         SCOPED_TRACE(look.name);
-        std::unique_ptr<Vimo_Glimmark> fast = Make(vp, look, true);
-        std::unique_ptr<Vimo_Glimmark> reference = Make(vp, look, false);
+        std::unique_ptr<Vimo_Glimmark> fast = Make(vp, look, true, false);
+        std::unique_ptr<Vimo_Glimmark> reference = Make(vp, look, false, false);
         ASSERT_TRUE(fast && reference);
 
         float worst = 0.0f;
