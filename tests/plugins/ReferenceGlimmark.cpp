@@ -25,6 +25,7 @@ public:
         debris.oneDrawProgram = true;
         stab.historyInOnePass = true;
         studio.inField = false;
+        studio.packedTaps = false;
     }
 };
 FFResult Factory(CFFGLPluginManager** out)
