@@ -125,12 +125,26 @@ GLuint Build(const ShaderSource& vs, const ShaderSource& fs)
 GLint Program::Location(const char* name)
 {
     if (!id || !name) return -1;
+    // A frame asks in the order it asked last frame, so the search starts after the last hit.
+    const int start = nextSlot < slotCount ? nextSlot : 0;
+    for (int n = 0, i = start; n < slotCount; ++n, i = i + 1 < slotCount ? i + 1 : 0)
+        if (slots[i].name == name)
+        {
+            nextSlot = i + 1;
+            return slots[i].location;
+        }
     for (int i = 0; i < slotCount; ++i)
-        if (slots[i].name == name) return slots[i].location;
-    for (int i = 0; i < slotCount; ++i)
-        if (std::strcmp(slots[i].name, name) == 0) return slots[i].location;
+        if (std::strcmp(slots[i].name, name) == 0)
+        {
+            nextSlot = i + 1;
+            return slots[i].location;
+        }
     GLint loc = glGetUniformLocation(id, name);
-    if (slotCount < kCacheSize) slots[slotCount++] = {name, loc};
+    if (slotCount < kCacheSize)
+    {
+        slots[slotCount++] = {name, loc};
+        nextSlot = slotCount;
+    }
     return loc;
 }
 

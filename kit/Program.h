@@ -24,6 +24,7 @@ struct Program
     };
     Slot slots[kCacheSize];
     int slotCount = 0;
+    int nextSlot = 0; // where the next lookup starts: frames set uniforms in the same order
 
     bool Ready() const { return id != 0; }
     GLint Location(const char* name);
