@@ -95,9 +95,8 @@ float FXBase::ParamOr(const char* name, float fallback) const
 
 FFResult FXBase::InitGL(const FFGLViewportStruct* viewport)
 {
-    // The reference paths of the studio look's taps are main texts of their own.
-    if (!studio.inField || !studio.packedTaps)
-        SetFragmentText(WithStudioFieldAtMost(FragmentText(), studio.inField ? 1 : 0));
+    // The reference path of the studio look's gradients is a main text of its own.
+    if (!studio.inField) SetFragmentText(WithoutStudioField(FragmentText()));
     // And that of the inertia taps, reading the physics field.
     if (!physics.UsesDisplacementTarget())
         SetFragmentText(WithoutDisplacementField(FragmentText()));

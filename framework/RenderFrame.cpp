@@ -29,11 +29,8 @@ namespace
 {
 // The studio look's targets in the main pass: units no other binding of the pass uses.
 constexpr int kStudioFieldUnit = 14;
+constexpr int kDisplacementUnit = 7;
 constexpr int kStudioWideUnit = 13;
-constexpr int kStudioTallUnit = 7;
-// The displacement field shares the inertia target's unit: a frame binds one or the other.
-constexpr int kInertiaUnit = 15;
-constexpr int kDisplacementUnit = kInertiaUnit;
 
 enum class Path
 {
@@ -204,8 +201,8 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
         {
             if (fc.inertiaPre)
             {
-                BindTextureUnit(kInertiaUnit, InertiaFieldTexture(physics));
-                SetUniform1i(mainProgram, "inertiaField", kInertiaUnit);
+                BindTextureUnit(15, InertiaFieldTexture(physics));
+                SetUniform1i(mainProgram, "inertiaField", 15);
                 SetUniform1f(mainProgram, "fxInertiaPre", 1.0f);
             }
             else
@@ -221,14 +218,6 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
             SetUniform1i(mainProgram, "studioField", kStudioFieldUnit);
             BindTextureUnit(kStudioWideUnit, studioField.wide);
             SetUniform1i(mainProgram, "studioWide", kStudioWideUnit);
-            if (studioField.tall)
-            {
-                BindTextureUnit(kStudioTallUnit, studioField.tall);
-                SetUniform1i(mainProgram, "studioTall", kStudioTallUnit);
-                SetUniform4f(mainProgram, "studioTapMap", float(fc.fieldW), float(fc.fieldH),
-                             1.0f / float(fc.fieldW + kStudioTapPad),
-                             1.0f / float(fc.fieldH + kStudioTapPad));
-            }
         }
         // Always unit 6: a sampler left at its default reads unit 0, the input picture.
         if (motionReveal)
@@ -252,9 +241,8 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
         {
             BindTextureUnit(kStudioFieldUnit, 0);
             BindTextureUnit(kStudioWideUnit, 0);
-            if (studioField.tall) BindTextureUnit(kStudioTallUnit, 0);
         }
-        if (fc.inertiaPre) BindTextureUnit(kInertiaUnit, 0);
+        if (fc.inertiaPre) BindTextureUnit(15, 0);
         if (genericInertia && !fc.inertiaPre) BindTextureUnit(kDisplacementUnit, 0);
         if (motionFieldOn) BindTextureUnit(3, 0);
         BindTextureUnit(2, 0);

@@ -182,7 +182,7 @@ AssembledShaders AssembleShaders(const AssemblyInputs& in)
                                  Flag(in.genericInertia) + "\n#define FX_MAKE_3D " +
                                  Flag(in.make3D) + "\n#define FX_MOTION_REVEAL " +
                                  Flag(in.motionReveal) + "\n#define FX_BRAND " + Flag(in.brandKit) +
-                                 "\n#define FX_STUDIO_FIELD " + (in.make3D ? "2" : "0") +
+                                 "\n#define FX_STUDIO_FIELD " + Flag(in.make3D) +
                                  "\n#define FX_DISPLACEMENT_FIELD " + Flag(in.genericInertia) +
                                  "\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n"
                                  "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n"
@@ -204,17 +204,6 @@ AssembledShaders AssembleShaders(const AssemblyInputs& in)
     return out;
 }
 
-ShaderSource WithStudioFieldAtMost(ShaderSource main, int level)
-{
-    const char* name = "#define FX_STUDIO_FIELD ";
-    const size_t at = main.text.find(name);
-    if (at == std::string::npos || level < 0 || level > 9) return main;
-    char& digit = main.text[at + std::strlen(name)];
-    // One digit for another: the pieces' offsets stay valid.
-    if (digit >= '0' && digit <= '9' && digit - '0' > level) digit = char('0' + level);
-    return main;
-}
-
 namespace
 {
 ShaderSource SwitchedOff(ShaderSource main, const char* on)
@@ -225,6 +214,11 @@ ShaderSource SwitchedOff(ShaderSource main, const char* on)
     return main;
 }
 } // namespace
+
+ShaderSource WithoutStudioField(ShaderSource main)
+{
+    return SwitchedOff(std::move(main), "#define FX_STUDIO_FIELD 1");
+}
 
 ShaderSource WithoutDisplacementField(ShaderSource main)
 {

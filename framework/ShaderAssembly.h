@@ -24,10 +24,9 @@ struct AssembledShaders
 
 AssembledShaders AssembleShaders(const AssemblyInputs& in);
 
-// The main text with the studio look's taps at most at `level` (0: every tap from the field
-// itself; 1: relief from studioField, one-channel wide-blur taps from studioWide; 2: the contour
-// and shadow taps packed, see the library text); unchanged when the text has no studio look.
-ShaderSource WithStudioFieldAtMost(ShaderSource main, int level);
+// The main text with the studio look taking its relief taps itself instead of reading them from
+// studioField; unchanged when the text has no studio look.
+ShaderSource WithoutStudioField(ShaderSource main);
 
 // The main text with the generic inertia taking its taps from physField instead of the
 // displacement field; unchanged when the text has no generic inertia.

@@ -8,15 +8,11 @@
 extern const char kQuadVS[];
 extern const char kStudioFieldFS[];
 extern const char kStudioWideFS[];
-extern const char kStudioRowTapsFS[];
-extern const char kStudioColumnTapsFS[];
 
 bool PrepareStudioField(StudioFieldState& s)
 {
-    s.failed =
-        !CompileProgram(s.program, kQuadVS, kStudioFieldFS) ||
-        !CompileProgram(s.wideProgram, kQuadVS, s.packedTaps ? kStudioRowTapsFS : kStudioWideFS) ||
-        (s.packedTaps && !CompileProgram(s.tallProgram, kQuadVS, kStudioColumnTapsFS));
+    s.failed = !CompileProgram(s.program, kQuadVS, kStudioFieldFS) ||
+               !CompileProgram(s.wideProgram, kQuadVS, kStudioWideFS);
     return !s.failed;
 }
 
@@ -29,31 +25,22 @@ StudioFieldTextures Flat(StudioFieldState& s)
         FramebufferScope bound(s.flat.framebuffer);
         ClearBoundTarget();
     }
-    return {s.flat.texture, s.flat.texture, s.packedTaps ? s.flat.texture : 0};
+    return {s.flat.texture, s.flat.texture};
 }
 } // namespace
 
 StudioFieldTextures RunStudioField(StudioFieldState& s, const FrameContext& fc, GLuint maskField)
 {
-    if (s.failed || !s.program.Ready() || !s.wideProgram.Ready() ||
-        (s.packedTaps && !s.tallProgram.Ready()) || !maskField)
-        return Flat(s);
+    if (s.failed || !s.program.Ready() || !s.wideProgram.Ready() || !maskField) return Flat(s);
     if (s.target.width != fc.fieldW || s.target.height != fc.fieldH)
     {
         ReleaseTarget(s.target);
         ReleaseTarget(s.wide);
-        ReleaseTarget(s.tall);
     }
     // Written whole before every read: no clear.
     if (!s.target.Exists() && !CreateTarget(s.target, fc.fieldW, fc.fieldH, GL_RGBA32F))
         return Flat(s);
-    if (!s.wide.Exists() &&
-        !(s.packedTaps ? CreateTarget(s.wide, fc.fieldW + kStudioTapPad, fc.fieldH, GL_RGBA32F)
-                       : CreateTarget(s.wide, fc.fieldW, fc.fieldH, GL_R32F)))
-        return Flat(s);
-    if (s.packedTaps && !s.tall.Exists() &&
-        !CreateTarget(s.tall, fc.fieldW, fc.fieldH + kStudioTapPad, GL_RG32F))
-        return Flat(s);
+    if (!s.wide.Exists() && !CreateTarget(s.wide, fc.fieldW, fc.fieldH, GL_R32F)) return Flat(s);
     {
         FieldPass pass(s.target, s.program);
         pass.Bind(0, "maskField", maskField);
@@ -62,27 +49,18 @@ StudioFieldTextures RunStudioField(StudioFieldState& s, const FrameContext& fc, 
     {
         FieldPass pass(s.wide, s.wideProgram);
         pass.Bind(0, "maskField", maskField);
-        if (s.packedTaps) SetUniform2f(s.wideProgram, "fieldTexel", fc.fieldTexelX, fc.fieldTexelY);
-        DrawQuad(*fc.quad);
-    }
-    if (s.packedTaps)
-    {
-        FieldPass pass(s.tall, s.tallProgram);
-        pass.Bind(0, "maskField", maskField);
         DrawQuad(*fc.quad);
     }
     fc.RestoreViewport();
-    return {s.target.texture, s.wide.texture, s.packedTaps ? s.tall.texture : 0};
+    return {s.target.texture, s.wide.texture};
 }
 
 void ReleaseStudioField(StudioFieldState& s)
 {
     ReleaseTarget(s.target);
     ReleaseTarget(s.wide);
-    ReleaseTarget(s.tall);
     ReleaseTarget(s.flat);
     ReleaseProgram(s.program);
     ReleaseProgram(s.wideProgram);
-    ReleaseProgram(s.tallProgram);
     s.failed = false;
 }

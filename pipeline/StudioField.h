@@ -9,20 +9,15 @@ struct FrameContext;
 // GL set-up: compiles the program. False when it cannot be made (the look then draws flat).
 bool PrepareStudioField(StudioFieldState& s);
 
-// Texels the packed contour targets add past the field: taps 3 texels either side, 3 more for
-// the left or lower one.
-constexpr int kStudioTapPad = 6;
-
-// What the main pass binds as studioField, studioWide and (packed taps only) studioTall.
+// What the main pass binds as studioField and studioWide.
 struct StudioFieldTextures
 {
-    GLuint gradients = 0, wide = 0, tall = 0;
+    GLuint gradients = 0, wide = 0;
 };
 
-// Draws the gradients and the wide-blur taps (packed: and the shadow taps) of `maskField`
-// (fc.fieldW x fc.fieldH) into their targets, (re)made at that size. When they cannot run, both are
-// a 1 x 1 target of zeros (a flat look without tube or shadow), made on first need; 0 only when
-// that cannot be made either.
+// Draws the gradients and the wide blur of `maskField` (fc.fieldW x fc.fieldH) into their
+// targets, (re)made at that size. When they cannot run, both are a 1 x 1 target of zeros (a flat
+// look without tube or shadow), made on first need; 0 only when that cannot be made either.
 StudioFieldTextures RunStudioField(StudioFieldState& s, const FrameContext& fc, GLuint maskField);
 
 void ReleaseStudioField(StudioFieldState& s);

@@ -271,22 +271,12 @@ vec2 inertiaP(vec2 p)
 // 1: the studio look reads its relief gradients from studioField, worked out once per field
 // texel (one filtered tap instead of four of the field), and its taps of the wide blur alone
 // from studioWide (one channel instead of four); 0: it takes all of them from the field.
-// 2: as 1, but the four contour taps and the two shadow taps come in two filtered taps of
-// studioWide and studioTall, laid out for that by the field-size passes, and the highlights'
-// integer powers are products.
 #ifndef FX_STUDIO_FIELD
 #define FX_STUDIO_FIELD 0
 #endif
 #if FX_STUDIO_FIELD
 uniform sampler2D studioField; // rg wide-blur gradient, ba luma gradient, over 4 field texels
-#endif
-#if FX_STUDIO_FIELD >= 2
-uniform sampler2D studioWide; // field's b +-1.5 texels in x, drop and contact shadow; 6 texels wider
-uniform sampler2D studioTall; // field's b +-1.5 texels in y; 6 texels taller
-uniform vec4 studioTapMap;    // field size, 1 / (field size + 6)
-float wideAt(vec2 p) { return field(p).b; }
-#elif FX_STUDIO_FIELD
-uniform sampler2D studioWide; // r: the field's b
+uniform sampler2D studioWide;  // r: the field's b
 float wideAt(vec2 p) { return texture(studioWide, clamp(p, vec2(0.0), vec2(1.0))).r; }
 #else
 float wideAt(vec2 p) { return field(p).b; }
@@ -318,56 +308,15 @@ vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, floa
     return vec4(col * al, al);
 }
 
-#if FX_STUDIO_FIELD >= 2
-// rimTube3 as the studio look calls it (gloss 0.9, inset 0.35, lumpy 0.55, white highlight), from
-// its contour taps W (the wide blur 1.5 texels to +x, -x, +y, -y) and b, the wide blur at uv.
-vec4 studioTube(vec2 uv, vec4 W, float b, float width, vec3 c0, vec3 c1)
-{
-    if (width <= 0.001) return vec4(0.0);
-    float hw = 0.05 + 0.14 * width;
-    float cb = 0.5 + 0.2 * 0.35;
-    vec2 pp = uv * vec2(ASPECT(), 1.0);
-    float nz = (fbm2(7.0 * pp + vec2(0.0, 0.1 * time)) - 0.5) * 0.55 * 1.2;
-    float w = 1.0 - abs(b - cb) / hw + nz;
-    if (w <= 0.0) return vec4(0.0);
-    float wx = abs(W.x - cb) - abs(W.y - cb);
-    float wy = abs(W.z - cb) - abs(W.w - cb);
-    float prof = sqrt(clamp(w, 0.0, 1.0));
-    vec3 N = normalize(vec3(vec2(wx, wy) / hw * 5.0 / max(prof, 0.2) + 0.6 * nz, 1.0));
-    vec3 Ld = normalize(vec3(-0.4, 0.6, 0.7));
-    float df = max(dot(N, Ld), 0.0);
-    float s1 = max(dot(reflect(-Ld, N), vec3(0.0, 0.0, 1.0)), 0.0);
-    float s2 = s1 * s1;
-    float s4 = s2 * s2;
-    float s8 = s4 * s4;
-    float s16 = s8 * s8;
-    float s64 = s16 * s16 * s16 * s16;
-    float sp = s64 * s8 * s2; // power 20 + 60 x 0.9
-    float f1 = max(1.0 - N.z, 0.0);
-    float fr = f1 * f1;
-    vec3 col = mix(c0, c1, df) * (0.45 + 0.7 * df) + vec3(sp * (0.4 + 0.9)) + c1 * fr * 0.35;
-    float al = smoothstep(0.0, 0.15, w);
-    return vec4(col * al, al);
-}
-#endif
-
 // Studio look: dome lit by key, rim and fill, clear coat, tone map, edge tube, shadows.
 vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow)
 {
-#if FX_STUDIO_FIELD >= 2
-    // Level 0 of targets without mipmaps, minified as magnified: the same texels, no LOD work.
-    vec2 cuv = clamp(uv, vec2(0.0), vec2(1.0));
-    vec4 F = textureLod(maskField, cuv, 0.0);
-    vec4 G = textureLod(studioField, cuv, 0.0);
-    vec2 gB = G.rg;
-    vec2 gL = G.ba * step(0.2, F.r);
-#elif FX_STUDIO_FIELD
     vec4 F = field(uv);
+#if FX_STUDIO_FIELD
     vec4 G = texture(studioField, clamp(uv, vec2(0.0), vec2(1.0)));
     vec2 gB = G.rg;
     vec2 gL = G.ba * step(0.2, F.r);
 #else
-    vec4 F = field(uv);
     vec2 e = fieldTexel * 2.0;
     vec4 Fx1 = field(uv + vec2(e.x, 0.0));
     vec4 Fx0 = field(uv - vec2(e.x, 0.0));
@@ -391,23 +340,10 @@ vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow)
     float dk = max(dot(N, Lk), 0.0);
     float df = max(dot(N, Lf), 0.0);
     float wrapR = clamp((dot(N, Lr) + 0.55) / 1.55, 0.0, 1.0);
-    vec3 Hk = normalize(Lk + V);
-#if FX_STUDIO_FIELD >= 2
-    float f1 = 1.0 - max(N.z, 0.0);
-    float fres = f1 * f1 * sqrt(f1);
-    float h1 = max(dot(N, Hk), 0.0);
-    float h2 = h1 * h1;
-    float h4 = h2 * h2;
-    float h8 = h4 * h4;
-    float h16 = h8 * h8;
-    float h32 = h16 * h16;
-    float broad = h8 * h4 * h2;
-    float coat = h32 * h32 * h32 * broad; // power 110
-#else
     float fres = pow(1.0 - max(N.z, 0.0), 2.5);
+    vec3 Hk = normalize(Lk + V);
     float coat = pow(max(dot(N, Hk), 0.0), 110.0);
     float broad = pow(max(dot(N, Hk), 0.0), 14.0);
-#endif
     float ao = mix(0.55, 1.0, smoothstep(0.45, 0.92, F.b));
 
     vec3 lit = c * (vec3(1.0, 0.96, 0.9) * dk + vec3(0.75, 0.85, 1.0) * df * 0.28 + 0.4) * ao +
@@ -418,31 +354,17 @@ vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow)
     vec4 r = vec4(mix(c, lit, clamp(1.1 * relief, 0.0, 1.0)) * fx.a, fx.a);
 
     vec2 ge = fieldTexel * 1.5; // fieldGrad(uv, 2) from the same taps as the tube's
-#if FX_STUDIO_FIELD >= 2
-    vec2 tq = (cuv * studioTapMap.xy + 4.5) * studioTapMap.zw;
-    vec4 X = textureLod(studioWide, vec2(tq.x, cuv.y), 0.0);
-    vec4 W = vec4(X.rg, textureLod(studioTall, vec2(cuv.x, tq.y), 0.0).rg);
-    vec2 g = vec2(W.x - W.y, W.z - W.w) / (2.0 * ge);
-#else
     vec2 g = vec2(wideAt(uv + vec2(ge.x, 0.0)) - wideAt(uv - vec2(ge.x, 0.0)),
                   wideAt(uv + vec2(0.0, ge.y)) - wideAt(uv - vec2(0.0, ge.y))) /
              (2.0 * ge);
-#endif
     vec2 inw = length(g) > 1e-3 ? normalize(g) * 0.015 : vec2(0.0);
     vec4 s4 = srcPM(uv + inw);
     vec3 tint = fx.a > 0.25 ? c : (s4.a > 1e-3 ? s4.rgb / s4.a : vec3(0.6));
-#if FX_STUDIO_FIELD >= 2
-    vec4 rim = studioTube(uv, W, F.b, edge, tint * 0.3, tint * 1.15 + 0.05);
-    vec4 res = over(rim, r);
-
-    float sh = smoothstep(0.05, 0.55, X.b) * 0.55 + smoothstep(0.3, 0.6, X.a) * 0.35;
-#else
     vec4 rim = rimTube3(uv, edge, tint * 0.3, tint * 1.15 + 0.05, vec3(1.0), 0.9, 0.35, 0.55);
     vec4 res = over(rim, r);
 
     float sh = smoothstep(0.05, 0.55, wideAt(uv - vec2(0.02, -0.032))) * 0.55 +
                smoothstep(0.3, 0.6, wideAt(uv - vec2(0.004, -0.006))) * 0.35;
-#endif
     return over(res, vec4(0.0, 0.0, 0.0, clamp(sh * shadow, 0.0, 0.9) * (1.0 - res.a)));
 }
 

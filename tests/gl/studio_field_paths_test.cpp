@@ -1,7 +1,6 @@
 // The studio look's relief gradients and wide-blur taps from the field-size targets against the
-// main program taking every tap from the field itself, and its contour and shadow taps packed
-// (with the highlights' powers as products) against one-channel taps: the walking clip through
-// two in-process instances stays observably the same, with motion reveal and with debris too.
+// main program taking every tap from the field itself: the walking clip through two in-process
+// instances stays observably the same, with motion reveal and with debris too.
 #include "effects/Vimo_Glimmark.h"
 #include "tests/gl/InProcessFrame.h"
 #include "tests/gl/PathPair.h"
@@ -34,8 +33,7 @@ const Look kLooks[] = {
     {"studio 3D 0.4 with debris", 0.4f, 0.0f, 2.0f},
 };
 
-std::unique_ptr<Vimo_Glimmark> Make(const FFGLViewportStruct& vp, const Look& look, bool inField,
-                                    bool packedTaps = true)
+std::unique_ptr<Vimo_Glimmark> Make(const FFGLViewportStruct& vp, const Look& look, bool inField)
 {
     auto fx = std::make_unique<Vimo_Glimmark>();
     fx->FindParam("Scope")->SetValue(1.0f); // "Person"
@@ -44,7 +42,6 @@ std::unique_ptr<Vimo_Glimmark> Make(const FFGLViewportStruct& vp, const Look& lo
     fx->FindParam("Material")->SetValue(look.material);
     fx->FindParam("Debris")->SetValue(1.0f);
     fx->studio.inField = inField;
-    fx->studio.packedTaps = packedTaps;
     if (fx->InitGL(&vp) != FF_SUCCESS) return nullptr;
     return fx;
 }
@@ -58,8 +55,8 @@ TEST(StudioFieldPaths, FieldSizeTargetsLookTheSame)
     for (const Look& look : kLooks)
     {
         SCOPED_TRACE(look.name);
-        std::unique_ptr<Vimo_Glimmark> fast = Make(vp, look, true, false);
-        std::unique_ptr<Vimo_Glimmark> reference = Make(vp, look, false, false);
+        std::unique_ptr<Vimo_Glimmark> fast = Make(vp, look, true);
+        std::unique_ptr<Vimo_Glimmark> reference = Make(vp, look, false);
         ASSERT_TRUE(fast && reference);
 
         float worst = 0.0f;
@@ -87,42 +84,6 @@ TEST(StudioFieldPaths, FieldSizeTargetsLookTheSame)
         std::printf("%s: largest difference %.2f/255, at least %.4f %% within 1/255\n", look.name,
                     double(worst) * 255.0, fewestWithin1 * 100.0);
         EXPECT_GT(gradient, 0.01f) << "the body must give the look a relief";
-        fast->DeInitGL();
-        reference->DeInitGL();
-    }
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-}
-
-TEST(StudioFieldPaths, PackedTapsLookTheSame)
-{
-    setenv("FX_DEMO_CLOCK", "1", 1);
-    InProcessFrame frame;
-    ASSERT_TRUE(frame.Start(kW, kH));
-    const FFGLViewportStruct vp = frame.Viewport();
-    for (const Look& look : kLooks)
-    {
-        SCOPED_TRACE(look.name);
-        std::unique_ptr<Vimo_Glimmark> fast = Make(vp, look, true, true);
-        std::unique_ptr<Vimo_Glimmark> reference = Make(vp, look, true, false);
-        ASSERT_TRUE(fast && reference);
-
-        float worst = 0.0f;
-        double fewestWithin1 = 1.0;
-        for (int f = 0; f < kFrames; ++f)
-        {
-            PathOutputs out;
-            ASSERT_TRUE(DrawClipFrameBothWays(frame, *fast, *reference, f, kW, kH, out));
-            ASSERT_TRUE(fast->studio.tall.Exists() && !reference->studio.tall.Exists() &&
-                        fast->studio.wide.internalFormat == GL_RGBA32F &&
-                        reference->studio.wide.internalFormat == GL_R32F)
-                << "each instance must run its own path";
-            EXPECT_TRUE(tolerance::ObservablySame(out.fast, out.reference)) << "frame " << f;
-            const tolerance::Difference d = tolerance::Compare(out.fast, out.reference);
-            worst = std::max(worst, d.maxAbs);
-            fewestWithin1 = std::min(fewestWithin1, d.fractionWithin1);
-        }
-        std::printf("%s: largest difference %.2f/255, at least %.4f %% within 1/255\n", look.name,
-                    double(worst) * 255.0, fewestWithin1 * 100.0);
         fast->DeInitGL();
         reference->DeInitGL();
     }

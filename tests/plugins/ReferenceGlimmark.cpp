@@ -25,7 +25,6 @@ public:
         debris.oneDrawProgram = true;
         stab.historyInOnePass = true;
         studio.inField = false;
-        studio.packedTaps = false;
     }
 };
 FFResult Factory(CFFGLPluginManager** out)

@@ -98,7 +98,7 @@ TEST(ShaderAssembly, GlimmarkMainText)
     const std::string& text = out.main.text;
     EXPECT_TRUE(StartsWith(text, "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n"
                                  "#define FX_MOTION_REVEAL 1\n#define FX_BRAND 0\n"
-                                 "#define FX_STUDIO_FIELD 2\n#define FX_DISPLACEMENT_FIELD 1\n"
+                                 "#define FX_STUDIO_FIELD 1\n#define FX_DISPLACEMENT_FIELD 1\n"
                                  "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n"
                                  "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n"
                                  "uniform sampler2D fxDisplacement;\n"
