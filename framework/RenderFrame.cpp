@@ -29,8 +29,11 @@ namespace
 {
 // The studio look's targets in the main pass: units no other binding of the pass uses.
 constexpr int kStudioFieldUnit = 14;
-constexpr int kDisplacementUnit = 7;
 constexpr int kStudioWideUnit = 13;
+// The displacement field shares the inertia target's unit: a frame binds one or the other, and
+// unit 7 stays free for the effect's own textures.
+constexpr int kInertiaUnit = 15;
+constexpr int kDisplacementUnit = kInertiaUnit;
 
 enum class Path
 {
@@ -201,8 +204,8 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
         {
             if (fc.inertiaPre)
             {
-                BindTextureUnit(15, InertiaFieldTexture(physics));
-                SetUniform1i(mainProgram, "inertiaField", 15);
+                BindTextureUnit(kInertiaUnit, InertiaFieldTexture(physics));
+                SetUniform1i(mainProgram, "inertiaField", kInertiaUnit);
                 SetUniform1f(mainProgram, "fxInertiaPre", 1.0f);
             }
             else
@@ -242,7 +245,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
             BindTextureUnit(kStudioFieldUnit, 0);
             BindTextureUnit(kStudioWideUnit, 0);
         }
-        if (fc.inertiaPre) BindTextureUnit(15, 0);
+        if (fc.inertiaPre) BindTextureUnit(kInertiaUnit, 0);
         if (genericInertia && !fc.inertiaPre) BindTextureUnit(kDisplacementUnit, 0);
         if (motionFieldOn) BindTextureUnit(3, 0);
         BindTextureUnit(2, 0);
