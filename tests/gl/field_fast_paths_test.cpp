@@ -2,6 +2,8 @@
 // through two in-process instances, one per path, gives the same physics and velocity fields up
 // to half-float rounding, and output pixels within 1/255 almost everywhere.
 #include "effects/Vimo_Glimmark.h"
+#include "tests/gl/HostClockGlimmark.h"
+#include "tests/gl/FieldPathCases.h"
 #include "tests/gl/InProcessFrame.h"
 #include "tests/gl/PathPair.h"
 #include "tests/gl/Tolerance.h"
@@ -15,36 +17,11 @@
 #include <utility>
 #include <vector>
 
+using namespace fieldpaths;
+
 namespace
 {
 const int kFrames = 24; // the whole walk at 24 fps
-
-// Time from the host clock, so that two instances see the same `time`.
-class HostClockGlimmark : public Vimo_Glimmark
-{
-public:
-    void UpdateClock() override { AdvanceClockWith(clock, true, 0); }
-};
-
-struct Settings
-{
-    const char* name;
-    std::vector<std::pair<const char*, float>> values;
-    int w = 640, h = 360; // output pixels fall between field texels (480 x 270)
-};
-
-void PrintTo(const Settings& s, std::ostream* os)
-{
-    *os << s.name;
-}
-
-const Settings kCases[] = {
-    {"defaults", {}},
-    {"defaults960", {}, 960, 540},
-    {"person", {{"Scope", 1.0f}}},
-    {"inertia2", {{"Inertia", 2.0f}}},
-    {"reveal", {{"Scope", 1.0f}, {"Motion_Mode", 1.0f}, {"Motion", 0.7f}}},
-};
 
 std::unique_ptr<HostClockGlimmark> Make(const Settings& s, const FFGLViewportStruct& vp,
                                         bool perTap)

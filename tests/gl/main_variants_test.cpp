@@ -2,6 +2,7 @@
 // walking clip through two instances (specialised and general) gives identical pixels.
 #include "effects/Vimo_Glimmark.h"
 #include "framework/MainVariants.h"
+#include "tests/gl/HostClockGlimmark.h"
 #include "tests/gl/InProcessFrame.h"
 #include "tools/host/Clip.h"
 
@@ -17,13 +18,6 @@ using namespace mainvariant;
 namespace
 {
 const int kW = 96, kH = 54;
-
-// Time from the host clock, so that two instances see the same `time`.
-class HostClockGlimmark : public Vimo_Glimmark
-{
-public:
-    void UpdateClock() override { AdvanceClockWith(clock, true, 0); }
-};
 
 struct Settings
 {
