@@ -146,7 +146,8 @@ FFResult FXBase::PrepareGL()
         PrepareDebrisPrograms(debris, background,
                               SelectMaterialShape(ParamOr("Material", 0.0f), autoMaterial));
     // Optional: without it the main pass is one quad.
-    if (genericInertia && physics.UsesDisplacementTarget() && tiles.enabled) PrepareMainTiles(tiles);
+    if (genericInertia && physics.UsesDisplacementTarget() && tiles.enabled)
+        PrepareMainTiles(tiles);
     PrepareMainVariants(*this);
     return FF_SUCCESS;
 }

@@ -97,7 +97,7 @@ public:
     {
         int rW = 0, rH = 0;
         float scale = 1.0f;
-        int path = 0; // 0 direct, 1 scaled, 2 debris
+        int path = 0;       // 0 direct, 1 scaled, 2 debris
         bool tiled = false; // the main pass drew in tiles with two programs
     } lastFrame;
 };

@@ -56,7 +56,8 @@ bool RunMainTiles(MainTileState& t, const FrameContext& fc, GLuint displacement,
     const int across = (width + MainTileState::kTileSide - 1) / MainTileState::kTileSide;
     const int down = (height + MainTileState::kTileSide - 1) / MainTileState::kTileSide;
     const int blocksW = (fc.fieldW + 3) / 4, blocksH = (fc.fieldH + 3) / 4;
-    if (!Fit(t.blocks, blocksW, blocksH, GL_R32F) || !Fit(t.mask, across, down, GL_R8)) return false;
+    if (!Fit(t.blocks, blocksW, blocksH, GL_R32F) || !Fit(t.mask, across, down, GL_R8))
+        return false;
 
     const float stepU = float(MainTileState::kTileSide) / float(width);
     const float stepV = float(MainTileState::kTileSide) / float(height);

@@ -13,9 +13,9 @@
 bool PrepareMainTiles(MainTileState& t);
 
 // Marks the tiles of a width x height main pass whose pixels may be displaced. `resolution` is
-// what the main program's `resolution` holds (its taps reach 0.04 of the height, scaled by height over width across). Binds
-// its own targets; the caller restores the viewport. False when the grid cannot be made: the
-// frame then draws one quad.
+// what the main program's `resolution` holds (its taps reach 0.04 of the height, scaled by height
+// over width across). Binds its own targets; the caller restores the viewport. False when the grid
+// cannot be made: the frame then draws one quad.
 bool RunMainTiles(MainTileState& t, const FrameContext& fc, GLuint displacement, int width,
                   int height, float resolutionX, float resolutionY);
 

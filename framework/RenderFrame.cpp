@@ -220,7 +220,8 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
         const float beat = AdvanceBeat(clock);
 
         // The current program's uniforms, the effect's hooks and one draw of the given kind.
-        auto drawMain = [&](int kind) {
+        auto drawMain = [&](int kind)
+        {
             SetUniform1i(mainProgram, "inputTexture", 0);
             SetUniform1i(mainProgram, "fxHostInput", 2);
             SetUniform2f(mainProgram, "maxUV", fc.maxU, fc.maxV);

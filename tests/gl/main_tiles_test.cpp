@@ -79,12 +79,14 @@ std::pair<int, int> MarkedTiles(const MainTileState& t)
 // 1, ..., 1. Returns the length of the mean per pixel, rows bottom-up.
 std::vector<double> MeanDisplacement(const std::vector<float>& field, int fw, int fh, int w, int h)
 {
-    auto texel = [&](int x, int y, int c) {
+    auto texel = [&](int x, int y, int c)
+    {
         x = std::min(std::max(x, 0), fw - 1);
         y = std::min(std::max(y, 0), fh - 1);
         return double(field[(size_t(y) * size_t(fw) + size_t(x)) * 4 + size_t(c)]);
     };
-    auto tap = [&](double u, double v, int c) {
+    auto tap = [&](double u, double v, int c)
+    {
         u = std::min(std::max(u, 0.0), 1.0) * fw - 0.5;
         v = std::min(std::max(v, 0.0), 1.0) * fh - 0.5;
         const int x = int(std::floor(u)), y = int(std::floor(v));
@@ -139,22 +141,21 @@ TEST(MainTilesMask, EveryPixelTheTextMovesIsInAMarkedTile)
             ASSERT_EQ(frame.Frame(*fx, f / 24.0), FF_SUCCESS);
             ASSERT_TRUE(fx->lastFrame.tiled);
             const RenderTarget& d = fx->physics.displacement;
-            const std::vector<double> mean = MeanDisplacement(
-                InProcessFrame::ReadTexture(d.texture, d.width, d.height), d.width, d.height, c.w,
-                c.h);
+            const std::vector<double> mean =
+                MeanDisplacement(InProcessFrame::ReadTexture(d.texture, d.width, d.height), d.width,
+                                 d.height, c.w, c.h);
             const MainTileState& t = fx->tiles;
             const std::vector<float> mask =
                 InProcessFrame::ReadTexture(t.mask.texture, t.mask.width, t.mask.height);
-            auto marked = [&](int tx, int ty) {
-                return mask[(size_t(ty) * size_t(t.mask.width) + size_t(tx)) * 4] > 0.5f;
-            };
+            auto marked = [&](int tx, int ty)
+            { return mask[(size_t(ty) * size_t(t.mask.width) + size_t(tx)) * 4] > 0.5f; };
             for (int py = 0; py < c.h; ++py)
                 for (int px = 0; px < c.w; ++px)
                     if (mean[size_t(py) * size_t(c.w) + size_t(px)] > 0.0015)
                     {
                         ++moved;
-                        ASSERT_TRUE(marked(px / MainTileState::kTileSide,
-                                           py / MainTileState::kTileSide))
+                        ASSERT_TRUE(
+                            marked(px / MainTileState::kTileSide, py / MainTileState::kTileSide))
                             << "frame " << f << ", pixel " << px << "," << py << " moves by "
                             << mean[size_t(py) * size_t(c.w) + size_t(px)];
                     }
@@ -234,7 +235,8 @@ TEST(MainTilesCompile, OneQuadUntilTheStillProgramIsComplete)
     }
     EXPECT_EQ(fx->variants.compiling, key);
     hooks.Hold(false);
-    ASSERT_EQ(frame.Frame(*fx, f++ / 24.0), FF_SUCCESS); // takes the frame's program, starts the still one
+    ASSERT_EQ(frame.Frame(*fx, f++ / 24.0),
+              FF_SUCCESS); // takes the frame's program, starts the still one
     EXPECT_EQ(fx->variants.active, key);
     EXPECT_EQ(fx->variants.compiling, still);
     EXPECT_FALSE(fx->lastFrame.tiled);
