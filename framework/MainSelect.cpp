@@ -158,7 +158,9 @@ void SelectMainProgram(FXBase& fx, const FrameContext& fc)
 Program* StillProgram(FXBase& fx, const FrameContext& fc)
 {
     MainVariantState& v = fx.variants;
-    if (!v.available || !v.enabled || !(v.available & kInertia) || fc.inertiaPre) return nullptr;
+    if (!fx.tiles.ready || !fx.tiles.enabled || !v.available || !v.enabled ||
+        !(v.available & kInertia) || fc.inertiaPre)
+        return nullptr;
     // The studio look and motion reveal sample full-size pictures at the interpolated uv, and
     // their steep curves turn the tiles' different rounding of it into several /255: those
     // frames draw one quad.
