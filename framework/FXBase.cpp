@@ -8,7 +8,6 @@
 #include "fields/FieldStages.h"
 #include "framework/CommonParams.h"
 #include "framework/MainSelect.h"
-#include "framework/MainTiles.h"
 #include "framework/ShaderAssembly.h"
 #include "pipeline/Services.h"
 #include "pipeline/Stabilisation.h"
@@ -26,7 +25,6 @@ extern const char kInertiaFS[];
 extern const char kStabFS[];
 extern const char kEchoCopyFS[];
 extern const char kBlitFS[];
-extern const char kMainVS[];
 
 FXBase::FXBase()
 {
@@ -89,11 +87,6 @@ void FXBase::SetupEffect(const std::string& fragmentSource, int make3D, int auto
     if (stateEnabled) stateSource = texts.state;
 }
 
-const char* FXBase::MainVertexText() const
-{
-    return kMainVS;
-}
-
 float FXBase::ParamOr(const char* name, float fallback) const
 {
     const ffglqs::Param* p = FindParam(name);
@@ -145,9 +138,6 @@ FFResult FXBase::PrepareGL()
     if (FindParam("Material"))
         PrepareDebrisPrograms(debris, background,
                               SelectMaterialShape(ParamOr("Material", 0.0f), autoMaterial));
-    // Optional: without it the main pass is one quad.
-    if (genericInertia && physics.UsesDisplacementTarget() && tiles.enabled)
-        PrepareMainTiles(tiles);
     PrepareMainVariants(*this);
     return FF_SUCCESS;
 }
@@ -173,7 +163,6 @@ void FXBase::ReleaseGL()
     ReleaseProgram(blitProgram);
     CancelProgramCompile(blitCompile);
     ReleaseMainVariants(*this);
-    ReleaseMainTiles(tiles);
 
     ReleaseFieldTargets(mask, motion, physics, fieldSize);
     ReleaseStabilisation(stab);

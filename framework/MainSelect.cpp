@@ -29,7 +29,7 @@ unsigned FrameKey(const MainVariantState& v, bool inertiaPre)
 ShaderSource VertexText(const FXBase& fx)
 {
     ShaderSource vs;
-    vs.Append("main vertex text", fx.MainVertexText());
+    vs.Append("kit vertex text", fx.VertexText());
     return vs;
 }
 
@@ -115,9 +115,6 @@ void PrepareMainVariants(FXBase& fx)
     const unsigned key = FrameKey(
         v, UsesInertiaTarget(fx.genericInertia, RenderSide(w, scale), RenderSide(h, scale)));
     if (Compile(fx, key)) Activate(fx, int(key));
-    // The tiles no displacement reaches draw with inertia off.
-    if (fx.tiles.ready && (key & kInertia) && !(key & (kInertiaPre | kStudio3D | kReveal)))
-        Compile(fx, Canonical(key & ~unsigned(kInertia), v.available));
 }
 
 void SelectMainProgram(FXBase& fx, const FrameContext& fc)
@@ -153,27 +150,6 @@ void SelectMainProgram(FXBase& fx, const FrameContext& fc)
         return;
     }
     glUseProgram(fx.mainProgram.id);
-}
-
-Program* StillProgram(FXBase& fx, const FrameContext& fc)
-{
-    MainVariantState& v = fx.variants;
-    if (!fx.tiles.ready || !fx.tiles.enabled || !v.available || !v.enabled ||
-        !(v.available & kInertia) || fc.inertiaPre)
-        return nullptr;
-    // The studio look and motion reveal sample full-size pictures at the interpolated uv, and
-    // their steep curves turn the tiles' different rounding of it into several /255: those
-    // frames draw one quad.
-    const unsigned key = FrameKey(v, false);
-    if (!(key & kInertia) || (key & (kStudio3D | kReveal))) return nullptr;
-    const int still = int(Canonical(key & ~unsigned(kInertia), v.available));
-    if (still == v.active) return nullptr;
-    if (v.store[still].Ready()) return &v.store[still];
-    // Once the frame's own program is in use, so a combination only passed through (or not
-    // settled yet) costs nothing.
-    if (!v.failed[still] && v.background && v.compiling < 0 && v.active == int(key))
-        StartCompile(fx, still);
-    return v.store[still].Ready() ? &v.store[still] : nullptr;
 }
 
 void ReleaseMainVariants(FXBase& fx)

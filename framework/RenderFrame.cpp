@@ -7,7 +7,6 @@
 #include "diagnostics/PerfLog.h"
 #include "fields/FieldPasses.h"
 #include "framework/MainSelect.h"
-#include "framework/MainTiles.h"
 #include "framework/RenderScale.h"
 #include "framework/SectionCalls.h"
 #include "gpu/ClearTarget.h"
@@ -22,7 +21,6 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
-#include <utility>
 
 extern const char kQuadVS[];
 extern const char kBlitFS[];
@@ -175,23 +173,6 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
     lastFrame.scale = fc.renderScale;
     lastFrame.path = int(path);
 
-    // The program for this frame's switches; with inertia on, the tiles no displacement reaches
-    // draw with the one for inertia off once it is compiled. The tile passes bind their own
-    // targets, so they run before the main target is bound.
-    SelectMainProgram(*this, fc);
-    Program* still = StillProgram(*this, fc);
-    const int drawW = offscreen ? targetW : fc.vpW, drawH = offscreen ? targetH : fc.vpH;
-    const float resolutionX = offscreen ? float(targetW) : float(Viewport().width);
-    const float resolutionY = offscreen ? float(targetH) : float(Viewport().height);
-    const bool tiled = still && RunMainTiles(tiles, fc, DisplacementFieldTexture(physics), drawW,
-                                             drawH, resolutionX, resolutionY);
-    if (tiled)
-    {
-        fc.RestoreViewport();
-        glUseProgram(mainProgram.id);
-    }
-    lastFrame.tiled = tiled;
-
     {
         std::optional<FramebufferScope> bound;
         if (offscreen)
@@ -201,73 +182,62 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
             ClearBoundTarget();
         }
 
+        SelectMainProgram(*this, fc);
         BindTextureUnit(0, fc.input.texture);
+        SetUniform1i(mainProgram, "inputTexture", 0);
         BindTextureUnit(2, hostInput);
+        SetUniform1i(mainProgram, "fxHostInput", 2);
+        SetUniform2f(mainProgram, "maxUV", fc.maxU, fc.maxV);
+        SetUniform2f(mainProgram, "fieldTexel", fc.fieldTexelX, fc.fieldTexelY);
+        if (offscreen) SetUniform2f(mainProgram, "resolution", float(targetW), float(targetH));
         BindTextureUnit(1, CurrentMaskField(mask));
-        if (motionFieldOn) BindTextureUnit(3, CurrentMotionField(motion));
+        SetUniform1i(mainProgram, "maskField", 1);
+        SetUniform1f(mainProgram, "beatClock", AdvanceBeat(clock));
+        if (motionFieldOn)
+        {
+            BindTextureUnit(3, CurrentMotionField(motion));
+            SetUniform1i(mainProgram, "motionField", 3);
+        }
         BindTextureUnit(5, CurrentPhysicsField(physics));
+        SetUniform1i(mainProgram, "physField", 5);
         if (genericInertia)
-            BindTextureUnit(kInertiaUnit, fc.inertiaPre ? InertiaFieldTexture(physics)
-                                                        : DisplacementFieldTexture(physics));
+        {
+            if (fc.inertiaPre)
+            {
+                BindTextureUnit(kInertiaUnit, InertiaFieldTexture(physics));
+                SetUniform1i(mainProgram, "inertiaField", kInertiaUnit);
+                SetUniform1f(mainProgram, "fxInertiaPre", 1.0f);
+            }
+            else
+            {
+                SetUniform1f(mainProgram, "fxInertiaPre", 0.0f);
+                BindTextureUnit(kDisplacementUnit, DisplacementFieldTexture(physics));
+                SetUniform1i(mainProgram, "fxDisplacement", kDisplacementUnit);
+            }
+        }
         if (studioField.gradients)
         {
             BindTextureUnit(kStudioFieldUnit, studioField.gradients);
+            SetUniform1i(mainProgram, "studioField", kStudioFieldUnit);
             BindTextureUnit(kStudioWideUnit, studioField.wide);
+            SetUniform1i(mainProgram, "studioWide", kStudioWideUnit);
         }
         // Always unit 6: a sampler left at its default reads unit 0, the input picture.
-        if (motionReveal) BindTextureUnit(6, RevealFieldTexture(stab));
-        const ServicesOn services = ServicesOf(*this);
-        const float beat = AdvanceBeat(clock);
-
-        // The current program's uniforms, the effect's hooks and one draw of the given kind.
-        auto drawMain = [&](int kind)
+        if (motionReveal)
         {
-            SetUniform1i(mainProgram, "inputTexture", 0);
-            SetUniform1i(mainProgram, "fxHostInput", 2);
-            SetUniform2f(mainProgram, "maxUV", fc.maxU, fc.maxV);
-            SetUniform2f(mainProgram, "fieldTexel", fc.fieldTexelX, fc.fieldTexelY);
-            if (offscreen) SetUniform2f(mainProgram, "resolution", float(targetW), float(targetH));
-            SetUniform1i(mainProgram, "maskField", 1);
-            SetUniform1f(mainProgram, "beatClock", beat);
-            if (motionFieldOn) SetUniform1i(mainProgram, "motionField", 3);
-            SetUniform1i(mainProgram, "physField", 5);
-            if (genericInertia)
-            {
-                SetUniform1f(mainProgram, "fxInertiaPre", fc.inertiaPre ? 1.0f : 0.0f);
-                SetUniform1i(mainProgram, fc.inertiaPre ? "inertiaField" : "fxDisplacement",
-                             kInertiaUnit);
-            }
-            if (studioField.gradients)
-            {
-                SetUniform1i(mainProgram, "studioField", kStudioFieldUnit);
-                SetUniform1i(mainProgram, "studioWide", kStudioWideUnit);
-            }
-            if (motionReveal) SetUniform1i(mainProgram, "revealField", 6);
-            BindServicesForMain(mainProgram, services, echo, state, pre, fc);
-            if (brandKit) BindBrand(mainProgram.id);
-            SetTileUniforms(tiles, mainProgram, kind);
-
-            SetEffectUniforms();
-            if (kind == 0)
-                DrawQuad(quad);
-            else
-                DrawMainTiles(tiles);
-            AfterEffectDraw();
-            if (brandKit) UnbindBrand();
-            UnbindServicesForMain(services);
-        };
-        drawMain(tiled ? 2 : 0);
-        if (tiled)
-        {
-            // The still program takes the kit's place for its draw, as SelectMainProgram does.
-            std::swap(mainProgram, *still);
-            glUseProgram(mainProgram.id);
-            SendClockUniforms(mainProgram);
-            SendParamUniforms(mainProgram);
-            drawMain(1);
-            std::swap(mainProgram, *still);
+            BindTextureUnit(6, RevealFieldTexture(stab));
+            SetUniform1i(mainProgram, "revealField", 6);
         }
+        const ServicesOn services = ServicesOf(*this);
+        BindServicesForMain(mainProgram, services, echo, state, pre, fc);
+        if (brandKit) BindBrand(mainProgram.id);
 
+        SetEffectUniforms();
+        DrawQuad(quad);
+        AfterEffectDraw();
+        if (brandKit) UnbindBrand();
+
+        UnbindServicesForMain(services);
         BindTextureUnit(5, 0);
         BindTextureUnit(6, 0);
         if (studioField.gradients)
@@ -275,7 +245,8 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
             BindTextureUnit(kStudioFieldUnit, 0);
             BindTextureUnit(kStudioWideUnit, 0);
         }
-        if (genericInertia) BindTextureUnit(kInertiaUnit, 0);
+        if (fc.inertiaPre) BindTextureUnit(kInertiaUnit, 0);
+        if (genericInertia && !fc.inertiaPre) BindTextureUnit(kDisplacementUnit, 0);
         if (motionFieldOn) BindTextureUnit(3, 0);
         BindTextureUnit(2, 0);
         BindTextureUnit(1, 0);

@@ -224,11 +224,6 @@ const char* Plugin::VertexText()
     return kVertexText;
 }
 
-const char* Plugin::MainVertexText() const
-{
-    return kVertexText;
-}
-
 void Plugin::SendClockUniforms(Program& p)
 {
     SetUniform1f(p, "time", clock.time);
@@ -278,7 +273,7 @@ FFResult Effect::InitGL(const FFGLViewportStruct* vp)
         return FF_FAIL;
     }
     ShaderSource vs;
-    vs.Append("kit vertex text", MainVertexText());
+    vs.Append("kit vertex text", kVertexText);
     bool ok = CompileProgram(mainProgram, vs, BuildFragmentSource(fragmentText)) &&
               CreateQuad(quad) && PrepareGL() == FF_SUCCESS;
     if (!ok)

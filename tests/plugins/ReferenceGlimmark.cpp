@@ -2,9 +2,8 @@
 // (the general main program, one pass per field and debris stage, the flow window and the inertia
 // taps reading the fields themselves, debris drawn from the state targets at every pixel with the
 // general drawing program and each piece's reach from its size and speed, the motion history in
-// one pass, the studio look's taps from the fields themselves, the main pass in one quad).
-// tools/paths.sh renders the demo through it and through the shipped plugin and compares the
-// frames.
+// one pass, the studio look's taps from the fields themselves). tools/paths.sh renders the demo
+// through it and through the shipped plugin and compares the frames.
 #include "effects/Vimo_Glimmark.h"
 #include "kit/PluginInfo.h"
 
@@ -26,7 +25,6 @@ public:
         debris.oneDrawProgram = true;
         stab.historyInOnePass = true;
         studio.inField = false;
-        tiles.enabled = false;
     }
 };
 FFResult Factory(CFFGLPluginManager** out)
