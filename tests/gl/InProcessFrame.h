@@ -40,9 +40,30 @@ public:
     // Premultiplied RGBA floats, rows bottom-up.
     void SetInput(const std::vector<float>& rgba, int w, int h)
     {
+        Upload(GL_RGBA32F, GL_FLOAT, rgba.data(), w, h);
+    }
+
+    // The same picture as the 8-bit texture most hosts send: each channel rounded to 1/255.
+    // Filtering such a texture takes its weights in coarser steps than a float one, so a faster
+    // path that moves a tap by a float step shows here and not with SetInput.
+    void SetInput8(const std::vector<float>& rgba, int w, int h)
+    {
+        std::vector<unsigned char> bytes(rgba.size());
+        for (size_t i = 0; i < rgba.size(); ++i)
+        {
+            const float v = rgba[i] > 0.0f ? (rgba[i] < 1.0f ? rgba[i] : 1.0f) : 0.0f;
+            bytes[i] = static_cast<unsigned char>(v * 255.0f + 0.5f);
+        }
+        Upload(GL_RGBA8, GL_UNSIGNED_BYTE, bytes.data(), w, h);
+    }
+
+    void Upload(GLenum internalFormat, GLenum type, const void* pixels, int w, int h)
+    {
         if (!input) glGenTextures(1, &input);
         glBindTexture(GL_TEXTURE_2D, input);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, rgba.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), w, h, 0, GL_RGBA, type, pixels);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -2,14 +2,13 @@
 // taps), with the raw motion drawn with the stabilisation and in a draw of its own: the walking
 // clip through in-process instances gives identical stabilised, history and output pixels, over
 // the whole frame and the person, with the studio look and with debris too.
-#include "effects/Vimo_Glimmark.h"
+#include "tests/gl/HostClockGlimmark.h"
 #include "tests/gl/InProcessFrame.h"
 #include "tests/gl/PathPair.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
 #include <memory>
 
@@ -42,7 +41,7 @@ enum class Path
 
 std::unique_ptr<Vimo_Glimmark> Make(const FFGLViewportStruct& vp, const Look& look, Path path)
 {
-    auto fx = std::make_unique<Vimo_Glimmark>();
+    auto fx = std::make_unique<HostClockGlimmark>(); // the look's `time` is the host's in both
     fx->FindParam("Scope")->SetValue(look.scope);
     fx->FindParam("Studio_3D")->SetValue(look.studio3D);
     fx->FindParam("Motion_Mode")->SetValue(1.0f); // "Motion"
@@ -62,7 +61,6 @@ std::vector<float> Tex(const RenderTarget& t)
 // Both paths over the clip for each look; every frame identical.
 void ExpectSameAsOnePass(Path path, const Look* looks, size_t count)
 {
-    setenv("FX_DEMO_CLOCK", "1", 1); // host time drives the studio look's `time` in both
     InProcessFrame frame;
     ASSERT_TRUE(frame.Start(kW, kH));
     const FFGLViewportStruct vp = frame.Viewport();

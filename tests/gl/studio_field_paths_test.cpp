@@ -1,7 +1,7 @@
 // The studio look's relief gradients and wide-blur taps from the field-size targets against the
 // main program taking every tap from the field itself: the walking clip through two in-process
 // instances stays observably the same, with motion reveal and with debris too.
-#include "effects/Vimo_Glimmark.h"
+#include "tests/gl/HostClockGlimmark.h"
 #include "tests/gl/InProcessFrame.h"
 #include "tests/gl/PathPair.h"
 #include "tests/gl/Tolerance.h"
@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace
@@ -35,8 +34,8 @@ const Look kLooks[] = {
 
 std::unique_ptr<Vimo_Glimmark> Make(const FFGLViewportStruct& vp, const Look& look, bool inField)
 {
-    auto fx = std::make_unique<Vimo_Glimmark>();
-    fx->FindParam("Scope")->SetValue(1.0f); // "Person"
+    auto fx = std::make_unique<HostClockGlimmark>(); // the look's `time` is the host's in both
+    fx->FindParam("Scope")->SetValue(1.0f);          // "Person"
     fx->FindParam("Studio_3D")->SetValue(look.studio3D);
     fx->FindParam("Motion_Mode")->SetValue(look.motionMode);
     fx->FindParam("Material")->SetValue(look.material);
@@ -48,7 +47,6 @@ std::unique_ptr<Vimo_Glimmark> Make(const FFGLViewportStruct& vp, const Look& lo
 
 TEST(StudioFieldPaths, FieldSizeTargetsLookTheSame)
 {
-    setenv("FX_DEMO_CLOCK", "1", 1); // host time drives the studio look's `time` in both
     InProcessFrame frame;
     ASSERT_TRUE(frame.Start(kW, kH));
     const FFGLViewportStruct vp = frame.Viewport();
