@@ -44,8 +44,6 @@ public:
     }
 
     // The same picture as the 8-bit texture most hosts send: each channel rounded to 1/255.
-    // Filtering such a texture takes its weights in coarser steps than a float one, so a faster
-    // path that moves a tap by a float step shows here and not with SetInput.
     void SetInput8(const std::vector<float>& rgba, int w, int h)
     {
         std::vector<unsigned char> bytes(rgba.size());
@@ -57,13 +55,22 @@ public:
         Upload(GL_RGBA8, GL_UNSIGNED_BYTE, bytes.data(), w, h);
     }
 
+    // Frame f of a sequence: even frames 8-bit, odd ones float. 8-bit filtering takes its weights
+    // in 1/256 steps, so a path that moves a tap by a float step shows there; float input shows a
+    // path that drops precision.
+    void SetInputInTurn(int f, const std::vector<float>& rgba, int w, int h)
+    {
+        if (f % 2 == 0)
+            SetInput8(rgba, w, h);
+        else
+            SetInput(rgba, w, h);
+    }
+
     void Upload(GLenum internalFormat, GLenum type, const void* pixels, int w, int h)
     {
         if (!input) glGenTextures(1, &input);
         glBindTexture(GL_TEXTURE_2D, input);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), w, h, 0, GL_RGBA, type, pixels);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -14,18 +14,13 @@ struct PathOutputs
     std::vector<float> fast, reference; // RGBA floats read back after each instance's frame
 };
 
-// Frame f of the walking clip at w x h through `fast`, then `reference`, at host time f / 24.
-// Even frames come as the 8-bit texture most hosts send, odd ones as floats: 8-bit filtering
-// shows a tap moved by a float step, float input shows a path that drops precision.
+// Frame f of the walking clip at w x h (8-bit or float in turn, InProcessFrame::SetInputInTurn)
+// through `fast`, then `reference`, at host time f / 24.
 inline ::testing::AssertionResult DrawClipFrameBothWays(InProcessFrame& frame, CFFGLPlugin& fast,
                                                         CFFGLPlugin& reference, int f, int w, int h,
                                                         PathOutputs& out)
 {
-    const std::vector<float> in = ffglhost::RenderClipFrame(f, w, h).rgba;
-    if (f % 2 == 0)
-        frame.SetInput8(in, w, h);
-    else
-        frame.SetInput(in, w, h);
+    frame.SetInputInTurn(f, ffglhost::RenderClipFrame(f, w, h).rgba, w, h);
     if (frame.Frame(fast, f / 24.0) != FF_SUCCESS)
         return ::testing::AssertionFailure() << "frame " << f << " of the faster path failed";
     out.fast = frame.Read();

@@ -107,13 +107,7 @@ TEST_P(MainVariantPixels, MatchTheGeneralProgram)
     for (int f = 0; f < frames; ++f)
     {
         SCOPED_TRACE(f);
-        // Frames alternate between the 8-bit input most hosts send and a float one: each is
-        // filtered by its own code.
-        const std::vector<float> in = ffglhost::RenderClipFrame(6 + f, kW, kH).rgba;
-        if (f % 2 == 0)
-            frame.SetInput8(in, kW, kH);
-        else
-            frame.SetInput(in, kW, kH);
+        frame.SetInputInTurn(f, ffglhost::RenderClipFrame(6 + f, kW, kH).rgba, kW, kH);
         ASSERT_EQ(frame.FrameWithViewport(*fast, f / 24.0, s.vpW, s.vpH), FF_SUCCESS);
         const std::vector<float> a = frame.Read();
         ASSERT_EQ(frame.FrameWithViewport(*general, f / 24.0, s.vpW, s.vpH), FF_SUCCESS);
