@@ -205,14 +205,19 @@ void LiveSession::ToggleRecord()
 
 void LiveSession::WriteLayout(const std::string& path)
 {
-    std::ofstream out(path);
-    int wx = 0, wy = 0;
-    glfwGetWindowPos(window_.Handle(), &wx, &wy);
-    out << "window " << wx << " " << wy << "\n";
-    for (const auto& [name, r] : panel_.Layout())
-        out << name << " " << int(r.x) << " " << int(r.y) << " " << int(r.w) << " " << int(r.h)
-            << "\n";
-    if (!out) Say("cannot write layout " + path);
+    // Written aside and renamed, so a test waiting for the file never reads half of it.
+    const std::string part = path + ".part";
+    {
+        std::ofstream out(part);
+        int wx = 0, wy = 0;
+        glfwGetWindowPos(window_.Handle(), &wx, &wy);
+        out << "window " << wx << " " << wy << "\n";
+        for (const auto& [name, r] : panel_.Layout())
+            out << name << " " << int(r.x) << " " << int(r.y) << " " << int(r.w) << " " << int(r.h)
+                << "\n";
+        if (!out) return Say("cannot write layout " + path);
+    }
+    if (std::rename(part.c_str(), path.c_str()) != 0) Say("cannot write layout " + path);
 }
 
 bool LiveSession::RunAction(const live::ScriptAction& a, bool& quit)
