@@ -342,7 +342,7 @@ int LiveSession::Run()
     glfwSetKeyCallback(window_.Handle(), OnKey);
     ImGui_ImplOpenGL3_Init("#version 410 core");
 
-    status_.plugin = pluginName_ + "  (" + a.plugin + ")";
+    status_.plugin = pluginName_ + "  (" + a.plugin.substr(a.plugin.find_last_of('/') + 1) + ")";
     status_.input = input_.Describe();
     status_.width = width;
     status_.height = height;
