@@ -39,6 +39,17 @@ else
     fail "render of the minimal plugin failed"
 fi
 
+# A plugin that leaves its program bound: the show goes on, a warning names the change (on the
+# terminal once; on the panel with the count).
+if FX_TEST_KEEP_PROGRAM=1 "$host" live "$plugin" --size 96x54 --fps 20 --script "$tmp/script.txt" \
+        > /dev/null 2> "$tmp/k.err"; then
+    grep -q "warning: the plugin changed host GL state (.*process OpenGL (17): program: " \
+        "$tmp/k.err" && echo "ok  state change reported: $(grep 'host GL state' "$tmp/k.err")" ||
+        fail "no warning about the plugin's state change: $(cat "$tmp/k.err")"
+else
+    fail "live stopped on a plugin that changes host state: $(cat "$tmp/k.err")"
+fi
+
 # expect_error NAME PATTERN ARGS...: exit 1, one stderr line matching PATTERN, no core dump
 expect_error() {
     local name=$1 pattern=$2; shift 2

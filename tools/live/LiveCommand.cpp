@@ -126,6 +126,7 @@ private:
     std::string mp4Path_;
     size_t violationsSeen_ = 0;
     bool failed_ = false;
+    bool stateWarned_ = false;
     bool showPanel_ = true;
     std::string pluginName_;
     // wait-change: the parameter and its value when the wait began
@@ -445,6 +446,9 @@ int LiveSession::Run()
             if (std::find(status_.warnings.begin(), status_.warnings.end(), w) ==
                 status_.warnings.end())
                 status_.warnings.assign(1, w);
+            if (!stateWarned_) // once on the terminal; the panel keeps the count
+                std::fprintf(stderr, "ffgl-host: warning: %s\n", w.c_str());
+            stateWarned_ = true;
         }
         if (drawn % 6 == 0 || !changes.empty()) panel_.Refresh(host_);
 
