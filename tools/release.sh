@@ -29,7 +29,7 @@ fi
 export SOURCE_DATE_EPOCH
 export TZ=UTC LC_ALL=C
 LINUX_BUILD=${FX_RELEASE_LINUX_BUILD:-$ROOT/build-release}
-WINDOWS_BUILD=${FX_RELEASE_WINDOWS_BUILD:-$ROOT/build-windows-release}
+WINDOWS_BUILD=${FX_RELEASE_WINDOWS_BUILD:-$ROOT/build-windows}
 log() { echo "release: $*" >&2; }
 
 # ---- builds
@@ -40,9 +40,8 @@ cmake --build "$LINUX_BUILD" -j "$JOBS" --target Glimmark ffgl-host >/dev/null
     { log "ffgl-host was built without the live window (libglfw3-dev, libimgui-dev missing?)"; exit 1; }
 if [ $windows -eq 1 ]; then
     log "cross-building the Windows DLL ($WINDOWS_BUILD)"
-    FX_WINDOWS_BUILD=$WINDOWS_BUILD FX_WINDOWS_GLEW=${FX_WINDOWS_GLEW:-$ROOT/build-windows/glew} \
-        FX_WINDOWS_BUILD_ONLY=1 FX_WINDOWS_CMAKE_ARGS=-DFX_REPRODUCIBLE=ON \
-        FX_WINDOWS_TARGET=Glimmark JOBS=$JOBS "$ROOT/tools/windows/build.sh" >/dev/null
+    FX_WINDOWS_BUILD=$WINDOWS_BUILD FX_WINDOWS_BUILD_ONLY=1 FX_WINDOWS_TARGET=Glimmark JOBS=$JOBS \
+        "$ROOT/tools/windows/build.sh" >/dev/null
 fi
 
 # ---- staging: fixed names, permissions and dates

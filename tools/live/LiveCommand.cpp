@@ -276,6 +276,11 @@ bool LiveSession::RunAction(const live::ScriptAction& a, bool& quit)
         waitUntil_ = NowSeconds() + std::atof(a.arg2.c_str());
         return true;
     }
+    if (a.verb == "record")
+    {
+        ToggleRecord();
+        return mp4_.IsOpen() || status_.note.rfind("recorded ", 0) == 0;
+    }
     if (a.verb == "quit") quit = true;
     return true;
 }
@@ -519,7 +524,7 @@ Registrar reg(
         sub->add_option("--preset", a.preset, "Start from a preset file");
         sub->add_option("--script", a.script,
                         "Replay timed actions on a fixed-step clock (set, preset, screenshot, "
-                        "screenshot-output, save-preset, layout, wait-change, quit)");
+                        "screenshot-output, save-preset, layout, wait-change, record, quit)");
         sub->add_option("--output-monitor", a.outputMonitor,
                         "Also show the output full screen on monitor N (0 = primary)");
         sub->add_option("--record-dir", a.recordDir, "Where recordings go (default: here)");

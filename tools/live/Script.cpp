@@ -68,9 +68,9 @@ bool ReadScript(const std::string& path, std::vector<ScriptAction>& out, std::st
         if (when.empty() || *end != '\0' || !std::isfinite(a.time) || a.time < 0)
             return fail("expected a time in seconds, got '" + when + "'");
         a.verb = Word(rest);
-        if (a.verb == "quit")
+        if (a.verb == "quit" || a.verb == "record")
         {
-            if (!rest.empty()) return fail("quit takes nothing");
+            if (!rest.empty()) return fail(a.verb + " takes nothing");
         }
         else if (a.verb == "set")
         {
@@ -95,7 +95,7 @@ bool ReadScript(const std::string& path, std::vector<ScriptAction>& out, std::st
         else
             return fail("unknown action '" + a.verb +
                         "' (set, preset, screenshot, screenshot-output, save-preset, layout, "
-                        "wait-change, quit)");
+                        "wait-change, record, quit)");
         actions.push_back(a);
     }
     std::stable_sort(actions.begin(), actions.end(),

@@ -10,6 +10,7 @@
 //   0.5  layout out/layout.txt        where each parameter's control is: "NAME X Y W H" a line
 //   0.5  wait-change Hue 60           hold the script until the plugin reports a new Hue (at
 //                                     most 60 s of wall time; then the run fails)
+//   1.0  record                       start recording the output (again: stop; --record-dir)
 //   2.0  quit
 //
 // An action runs on the first frame whose host time is at or after its time, before that frame
@@ -28,7 +29,7 @@ struct ScriptAction
 {
     double time = 0;
     std::string verb; // set, preset, screenshot, screenshot-output, save-preset, layout,
-                      // wait-change, quit
+                      // wait-change, record, quit
     std::string arg1; // parameter name or path
     std::string arg2; // value (rest of the line) or seconds
     int line = 0;
