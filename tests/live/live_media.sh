@@ -26,8 +26,8 @@ video="$tmp/src dir/out.mp4"
 
 cat > "$tmp/script.txt" <<SCRIPT
 0          record
-0.0834     screenshot-output $tmp/a/frame_0000.png
-0.3334     screenshot-output $tmp/b/frame_0000.png
+0.083      screenshot-output $tmp/a/frame_0000.png
+0.333      screenshot-output $tmp/b/frame_0000.png
 0.5        record
 0.5        quit
 SCRIPT
