@@ -112,13 +112,14 @@ private:
     void Say(const std::string& line); // the panel's note, and stdout
     void WriteLayout(const std::string& path);
 
+    // The window outlives the host: the host frees its GL objects on the window's context.
+    live::LiveWindow window_;
     TestHost host_{[]
                    {
                        HostOptions o;
                        o.optionalCodesMayFail = true;
                        return o;
                    }()};
-    live::LiveWindow window_;
     live::LiveInput input_;
     live::ParamPanel panel_;
     live::PanelStatus status_;
