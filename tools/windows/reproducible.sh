@@ -9,10 +9,11 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 DIR=${FX_WINDOWS_BUILD:-$ROOT/build-windows}
 started=$(date +%s)
+mkdir -p "$DIR"
 build() { # copy-to
     FX_WINDOWS_BUILD=$DIR FX_WINDOWS_BUILD_ONLY=1 \
-        "$ROOT/tools/windows/build.sh" >"$DIR.repro.log" 2>&1 ||
-        { tail -n 30 "$DIR.repro.log" >&2; echo "reproducible: build failed ($DIR.repro.log)"; exit 1; }
+        "$ROOT/tools/windows/build.sh" >"$DIR/reproducible.log" 2>&1 ||
+        { tail -n 30 "$DIR/reproducible.log" >&2; echo "reproducible: build failed ($DIR/reproducible.log)"; exit 1; }
     cp "$DIR/plugin/Glimmark.dll" "$1"
 }
 tmp=$(mktemp -d)
