@@ -153,7 +153,9 @@ void ParamPanel::Draw(float x, float width, float height, PanelStatus& s, PanelR
     if (s.recording) ImGui::PushStyleColor(ImGuiCol_Button, kRecording);
     if (ImGui::Button(s.recording ? "Stop" : "Record")) r.toggleRecord = true;
     if (s.recording) ImGui::PopStyleColor();
-    ImGui::TextDisabled("space pause  . step  F full screen  R record  Tab panel  Esc quit");
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+    ImGui::TextWrapped("keys: space pause  . step  F full screen  R record  Tab panel  Esc quit");
+    ImGui::PopStyleColor();
 
     char path[512];
     std::snprintf(path, sizeof path, "%s", presetPath_.c_str());
