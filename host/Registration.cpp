@@ -10,6 +10,7 @@ FFResult CreateGlimmark(CFFGLPluginManager** out)
     return FF_SUCCESS;
 }
 
-const CFFGLPluginInfo s_registration(CreateGlimmark, "QG09", "Quarni Glimmark", 2, 1, 1, 0,
-                                     FF_EFFECT, "", "");
+// The plugin's version comes from the source tree's VERSION file (the build defines it).
+const CFFGLPluginInfo s_registration(CreateGlimmark, "QG09", "Quarni Glimmark", 2, 1,
+                                     FX_VERSION_MAJOR, FX_VERSION_MINOR, FF_EFFECT, "", "");
 } // namespace

@@ -168,4 +168,7 @@ setInterval(() => { if (playing) { frame = (frame + 1) % frames; show(); } }, 10
 HTML
 } > "$OUT/index.html"
 
-echo "demo: ${#names[@]} runs in ${elapsed} s; open $OUT/index.html"
+# The README's strip of looks, rendered afresh (tools/looks.sh --out docs/img updates the README's).
+BUILD_DIR=$BUILD "$ROOT/tools/looks.sh" --plugin "$PLUGIN" --out "$OUT/looks" >/dev/null
+
+echo "demo: ${#names[@]} runs in ${elapsed} s and the looks in $OUT/looks/; open $OUT/index.html"

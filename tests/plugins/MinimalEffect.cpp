@@ -2,12 +2,14 @@
 // initialise, deinitialise, the parameter list, set parameter, instantiate, deinstantiate,
 // process) and FF_FAIL to everything else. It draws the input with its colour inverted, blended
 // with the input by "Mix" (default 1): out = in + Mix * ((a - rgb, a) - in), premultiplied.
-// GL comes straight from libOpenGL; no kit, no loader.
+// GL comes straight from libOpenGL; no kit, no loader. With FX_TEST_KEEP_PROGRAM set it leaves its
+// program bound after a frame (a misbehaving plugin for the hosts' state checks).
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -185,7 +187,8 @@ uint32_t Draw(const Instance& in, const FrameRecord* frame)
     glBindVertexArray(in.vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(GLuint(vao));
-    glUseProgram(GLuint(program));
+    // FX_TEST_KEEP_PROGRAM: a plugin that leaves its program bound, for the hosts' state checks.
+    if (!std::getenv("FX_TEST_KEEP_PROGRAM")) glUseProgram(GLuint(program));
     glBindTexture(GL_TEXTURE_2D, GLuint(texture));
     glActiveTexture(GLenum(unit));
     return kSuccess;

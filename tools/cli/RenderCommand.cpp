@@ -5,6 +5,7 @@
 #include "tools/cli/Inputs.h"
 #include "tools/cli/Outputs.h"
 #include "tools/host/Png.h"
+#include "tools/host/Preset.h"
 #include "tools/host/TestHost.h"
 
 #include <CLI/CLI.hpp>
@@ -34,6 +35,7 @@ struct RenderArgs
     double time = 0.0;
     double bpm = 120.0;
     std::vector<std::string> sets;
+    std::string preset;
     std::string inputFormat = "rgba8";
     std::string targetFormat = "rgba8";
     bool keepInput = false;
@@ -118,7 +120,21 @@ int RunRender()
     TestHost host(options);
     if (!host.Load(a.plugin)) return Fail(host.Error());
     if (!host.Initialise()) return Fail(a.plugin + ": " + host.Error());
+    // A preset first, then --set on top of it.
     std::vector<std::pair<unsigned, float>> resolved;
+    if (!a.preset.empty())
+    {
+        std::vector<PresetEntry> entries;
+        if (!ReadPreset(a.preset, entries, error)) return Fail(error);
+        const PresetOutcome outcome = ResolvePreset(host, entries);
+        if (!outcome.Clean())
+        {
+            if (a.strict) return Fail("preset " + a.preset + ": " + outcome.Summary());
+            std::fprintf(stderr, "ffgl-host: warning: preset %s: %s\n", a.preset.c_str(),
+                         outcome.Summary().c_str());
+        }
+        resolved = outcome.values;
+    }
     if (!ResolveSettings(host, settings, resolved, error)) return Fail(error);
 
     InputRequest req;
@@ -306,6 +322,9 @@ Registrar reg(
             ->take_all()
             ->expected(1)
             ->allow_extra_args(false);
+        sub->add_option("--preset", a.preset,
+                        "Parameter values from a preset file (as `live` saves them); --set "
+                        "values apply on top");
         sub->add_option("--input-format", a.inputFormat, "rgba8 (default), rgba16f or rgba32f");
         sub->add_option("--target-format", a.targetFormat,
                         "Host framebuffer: rgba8 (default), rgba16f or rgba32f");

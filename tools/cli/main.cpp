@@ -5,10 +5,12 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv)
 {
     CLI::App app{"ffgl-host: a headless FFGL 2 host on Mesa (EGL surfaceless, OpenGL 4.1 core)"};
+    app.set_version_flag("--version", std::string("ffgl-host ") + FX_VERSION_TEXT);
     app.require_subcommand(1);
     for (ffglhost::cli::Command& c : ffglhost::cli::Registry())
         c.add(app);

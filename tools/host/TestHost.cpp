@@ -94,7 +94,8 @@ TestHost::~TestHost()
     plugin_.SetObserver(nullptr);
     for (ContextSlot& slot : contexts_)
     {
-        if (slot.gl && slot.gl->MakeCurrent()) FreeContextObjects(slot);
+        if ((slot.gl && slot.gl->MakeCurrent()) || (slot.adopted && slot.adopted()))
+            FreeContextObjects(slot);
         if (slot.gl) slot.gl->Destroy();
     }
     contexts_.clear();
@@ -161,11 +162,44 @@ int TestHost::CreateContext()
     return current_;
 }
 
+int TestHost::AdoptCurrentContext(std::function<bool()> makeCurrent)
+{
+    ContextSlot slot;
+    slot.adopted = std::move(makeCurrent);
+    if (!slot.adopted)
+    {
+        Fail("AdoptCurrentContext: no way to make the context current");
+        return -1;
+    }
+    if (!CreateBait(slot))
+    {
+        Fail("cannot create the host's bait GL objects");
+        return -1;
+    }
+    contexts_.push_back(std::move(slot));
+    current_ = int(contexts_.size()) - 1;
+    return current_;
+}
+
+bool TestHost::SlotIsCurrent(const ContextSlot& slot)
+{
+    return slot.adopted ? true : slot.gl && slot.gl->IsCurrent();
+}
+
 bool TestHost::MakeCurrent(int context)
 {
-    if (context < 0 || context >= int(contexts_.size()) || !contexts_[size_t(context)].gl)
+    if (context < 0 || context >= int(contexts_.size()))
         return Fail("no GL context " + std::to_string(context));
-    if (!contexts_[size_t(context)].gl->MakeCurrent())
+    ContextSlot& slot = contexts_[size_t(context)];
+    if (slot.adopted)
+    {
+        if (!slot.adopted())
+            return Fail("cannot make context " + std::to_string(context) + " current");
+        current_ = context;
+        return true;
+    }
+    if (!slot.gl) return Fail("no GL context " + std::to_string(context));
+    if (!slot.gl->MakeCurrent())
         return Fail("eglMakeCurrent failed for context " + std::to_string(context));
     current_ = context;
     return true;
@@ -437,7 +471,7 @@ void TestHost::BeforeCall(uint32_t code, void* instance)
         hostViewport_ = inst->viewport;
     }
     ContextSlot* slot = Current();
-    if (!slot || !slot->gl || !slot->gl->IsCurrent()) return;
+    if (!slot || !SlotIsCurrent(*slot)) return;
     DrainGLErrors(); // the host's own, not the plugin's
     ApplyHostileState(*slot);
     if (options_.checkState)

@@ -36,6 +36,7 @@
 #include "tools/host/PluginLibrary.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,9 @@ public:
     bool Load(const std::string& pluginPath);
     bool Attach(abi::PlugMainFn plugMain); // in-process plugMain, for tests of the host itself
     int CreateContext();                   // new GL 4.1 core context, made current; index or -1
+    // Takes the caller's current context (a window's) as one of the host's: `makeCurrent` makes
+    // it current again. The host treats it as current whenever it is the host's current one.
+    int AdoptCurrentContext(std::function<bool()> makeCurrent);
     bool MakeCurrent(int context);
     int CurrentContext() const { return current_; }
     HeadlessGL& Context(int context);
@@ -194,6 +198,7 @@ private:
     struct ContextSlot
     {
         std::unique_ptr<HeadlessGL> gl;
+        std::function<bool()> adopted; // set for an adopted context (gl is null)
         unsigned fbo = 0;
         unsigned colour = 0;
         int width = 0;
@@ -213,6 +218,7 @@ private:
     void AfterCall(uint32_t code, void* instance, abi::Mixed result) override;
 
     ContextSlot* Current();
+    static bool SlotIsCurrent(const ContextSlot& slot);
     bool CreateBait(ContextSlot& slot);
     void ApplyHostileState(ContextSlot& slot);
     void HostUnpackState(); // the host's own uploads read client memory, tightly packed

@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # Cross-builds build-windows/plugin/Glimmark.dll and the Windows test host: installs what is
 # missing, builds GLEW from Debian's own source package, configures with the MinGW toolchain.
+#   FX_WINDOWS_BUILD=DIR        the build folder (default build-windows)
+#   FX_WINDOWS_GLEW=DIR         where GLEW is built (default DIR/glew), shared between folders
+#   FX_WINDOWS_BUILD_ONLY=1     install only the cross compiler, not Wine (release builds)
+#   FX_WINDOWS_CMAKE_ARGS=...   more cmake arguments (words without spaces)
+# The DLL is always built reproducibly (FX_REPRODUCIBLE), so the one the tests run is the one a
+# release ships; compiles go through ccache, so the reproducibility check's rebuild is quick.
+#   FX_WINDOWS_TARGET=T         build only target T (e.g. Glimmark)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 OUT=${FX_WINDOWS_BUILD:-$ROOT/build-windows}
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 TRIPLE=x86_64-w64-mingw32
-WIN_PKGS=(g++-mingw-w64-x86-64 wine64 wine xvfb xauth dpkg-dev cmake make)
+GLEW_DIR=${FX_WINDOWS_GLEW:-$OUT/glew}
+WIN_PKGS=(g++-mingw-w64-x86-64 dpkg-dev cmake make ccache)
+[ "${FX_WINDOWS_BUILD_ONLY:-0}" = 1 ] || WIN_PKGS+=(wine64 wine xvfb xauth)
 
 log() { echo "windows: $*" >&2; }
 
@@ -47,7 +56,7 @@ write_source_entries() { # dir
 }
 
 build_glew() {
-    local dir=$OUT/glew
+    local dir=$GLEW_DIR
     [ -f "$dir/lib/libglew32s.a" ] && [ -f "$dir/include/GL/glew.h" ] && return 0
     log "building GLEW from Debian's source package"
     rm -rf "$dir"
@@ -75,8 +84,9 @@ mkdir -p "$OUT"
 build_glew
 cmake -S "$ROOT" -B "$OUT" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/windows/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DFX_TESTS=OFF \
-    -DGLEW_INCLUDE_DIR="$OUT/glew/include" -DGLEW_STATIC_LIB="$OUT/glew/lib/libglew32s.a" \
-    >/dev/null
-cmake --build "$OUT" -j "$JOBS" -- --no-print-directory
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DFX_TESTS=OFF -DFX_REPRODUCIBLE=ON \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    -DGLEW_INCLUDE_DIR="$GLEW_DIR/include" -DGLEW_STATIC_LIB="$GLEW_DIR/lib/libglew32s.a" \
+    ${FX_WINDOWS_CMAKE_ARGS:-} >/dev/null
+cmake --build "$OUT" -j "$JOBS" ${FX_WINDOWS_TARGET:+--target "$FX_WINDOWS_TARGET"} -- --no-print-directory
 log "built $OUT/plugin/Glimmark.dll"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Windows step of the test suite: cross-builds Glimmark.dll, checks its exports and imports,
+# The Windows step of the test suite: cross-builds Glimmark.dll, checks its exports and imports
+# and that the release build of it is reproducible,
 # renders the Linux references, then runs the Windows test host under Wine on Xvfb.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -42,6 +43,10 @@ bench_refs=$({ grep -a -o FX_BENCH "$DLL" || true; } | wc -l)
 passes_refs=$({ grep -a -o FX_PASS_TIMES "$DLL" || true; } | wc -l)
 [ "$bench_refs" -eq 0 ] && [ "$passes_refs" -gt 0 ] && r=ok || r=FAIL
 result $r "dll switches" "FX_BENCH: $bench_refs, FX_PASS_TIMES: $passes_refs"
+
+# The release DLL comes out the same from two builds (tools/windows/reproducible.sh).
+if repro=$("$ROOT/tools/windows/reproducible.sh" 2>&1 | tail -n 1); then r=ok; else r=FAIL; fi
+result $r "dll reproducible" "$repro"
 
 # References from the Linux library: identity dump and the scenarios' last frames.
 if [ ! -f "$LINUX/CMakeCache.txt" ]; then
