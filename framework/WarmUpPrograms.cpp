@@ -68,6 +68,17 @@ void WarmUpMain(FXBase& fx, WarmUpKit& kit)
     DrawMain(kit, general, samplers, MainSamplers(fx, false, inertiaPre, samplers));
     if (hasStudio) DrawMain(kit, general, samplers, MainSamplers(fx, true, inertiaPre, samplers));
 }
+
+// The blit of render scales below full: the scaled RGBA8 target into the host's framebuffer.
+void WarmUpBlit(FXBase& fx, WarmUpKit& kit)
+{
+    // Polled, never waited for: a compile still running is drawn first by a frame.
+    if (fx.blitCompile.Pending() &&
+        PollProgramCompile(fx.blitCompile, fx.blitProgram) == CompileState::Failed)
+        fx.blitFailed = true;
+    if (ClaimWarmUp(fx.blitProgram))
+        WarmUpDraw(kit, fx.blitProgram, {{"src", GL_RGBA8}}, {kit.hostFormat});
+}
 } // namespace
 
 void WarmUpPrograms(FXBase& fx)
@@ -76,6 +87,7 @@ void WarmUpPrograms(FXBase& fx)
     kit.quad = &fx.quad;
     kit.hostFormat = BoundFramebufferFormat();
     WarmUpMain(fx, kit);
+    WarmUpBlit(fx, kit);
     if (fx.studio.inField && fx.FindParam("Studio_3D")) WarmUpStudioField(fx.studio, kit);
     if (fx.motionReveal) WarmUpStabilisation(fx.stab, kit);
     if (fx.FindParam("Material"))

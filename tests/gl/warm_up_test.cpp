@@ -1,6 +1,6 @@
-// The warm-up draws at GL set-up: the first frames with Studio 3D, Motion and a debris material
-// draw no program of the set-up with bindings it has not drawn with before (a driver that
-// generates code at a program's first draw keys it on those), a second instance in the same
+// The warm-up draws at GL set-up: the first frames with Studio 3D, Motion, a debris material and a
+// render scale draw no program of the set-up with bindings it has not drawn with before (a driver
+// that generates code at a program's first draw keys it on those), a second instance in the same
 // context draws nothing at set-up, and nothing is left behind.
 #include "effects/Vimo_Glimmark.h"
 #include "tests/gl/DrawHooks.h"
@@ -82,13 +82,17 @@ TEST(WarmUp, TheFirstFeatureFramesDrawNoSetUpProgramAnew)
     // The live bench's order: each feature's first frames see the ones turned before it.
     const Turn turns[] = {{"Debris", 0.0f},      {"Studio_3D", 1.0f}, {"Volume_3D", 0.6f},
                           {"Motion_Mode", 1.0f}, {"Inertia", 0.0f},   {"Debris", 1.0f},
-                          {"Material", 2.0f},    {"Studio_3D", 0.0f}};
+                          {"Material", 2.0f},    {"Studio_3D", 0.0f}, {"Material", 0.0f},
+                          {"Render_Scale", 3.0f}};
+    int debrisFrames = 0;
     for (const Turn& t : turns)
     {
         Set(*fx, t.name, t.value);
         frames(5);
+        debrisFrames += fx->lastFrame.path == 2;
     }
-    EXPECT_EQ(fx->lastFrame.path, 2) << "debris ran";
+    EXPECT_GT(debrisFrames, 0);
+    EXPECT_EQ(fx->lastFrame.path, 1) << "scaled and blitted";
     std::string missing;
     for (const std::string& key : hooks.Keys())
     {
