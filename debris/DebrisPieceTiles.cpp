@@ -54,6 +54,12 @@ bool EnsurePieceTiles(DebrisState& d, int vw, int vh)
     return false;
 }
 
+void PieceTilesSize(int vw, int vh, int& width, int& height)
+{
+    width = Tiles(vw);
+    height = 2 * Tiles(vh);
+}
+
 void ReleasePieceTiles(DebrisState& d)
 {
     ReleaseTarget(d.pieceTiles);

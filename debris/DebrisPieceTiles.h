@@ -16,6 +16,8 @@ bool UsesPieceTiles(const DebrisState& d);
 // reach lists below, shadow lists above. Made again when the grid changes; a size that failed is
 // not tried again until another size comes. False leaves the drawing pass on every piece.
 bool EnsurePieceTiles(DebrisState& d, int vw, int vh);
+// The list target's size for a vw x vh viewport.
+void PieceTilesSize(int vw, int vh, int& width, int& height);
 void ReleasePieceTiles(DebrisState& d);
 
 // viewOrigin and viewSize of the drawing texts, and tileGrid, on the current program p.

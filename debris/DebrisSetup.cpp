@@ -8,6 +8,7 @@
 #include "debris/DebrisPieceTiles.h"
 #include "debris/DebrisShapePrograms.h"
 #include "gpu/ClearTarget.h"
+#include "gpu/WarmUp.h"
 #include "kit/Scopes.h"
 
 #include <string>
@@ -208,6 +209,51 @@ bool CompileDebrisPrograms(DebrisState& d)
     ReleasePrograms(d);
     d.failed = true;
     return false;
+}
+
+void WarmUpDebris(DebrisState& d, WarmUpKit& kit, int vw, int vh)
+{
+    if (d.failed || (Pending(d) && PollPrograms(d) != CompileState::Ready)) return;
+    // The canvas (RGBA8 at the render size), the fields (RGBA16F, 480 wide), the state targets
+    // (96 x 1 RGBA32F), the geometry (96 x 2), the atlas (384 x 256) and the tile lists.
+    int tw = 0, th = 0;
+    PieceTilesSize(vw, vh, tw, th);
+    constexpr int kS = WarmSide(kDebrisPieces), kAw = WarmSide(kAtlasWidth),
+                  kAh = WarmSide(kAtlasHeight);
+    const WarmSampler canvas{"fxTex", GL_RGBA8}, s0{"s0Tex", GL_RGBA32F, kS, 1},
+        s1{"s1Tex", GL_RGBA32F, kS, 1}, s2{"s2Tex", GL_RGBA32F, kS, 1},
+        s3{"s3Tex", GL_RGBA32F, kS, 1}, atlas{"atlasTex", GL_RGBA8, kAw, kAh},
+        tiles{"tileTex", GL_RGBA32UI, WarmSide(tw), WarmSide(th)};
+    if (ClaimWarmUp(d.sim))
+    {
+        const WarmSampler in[] = {canvas,
+                                  s0,
+                                  s1,
+                                  s2,
+                                  {"physTex", GL_RGBA16F},
+                                  {"fieldTex", GL_RGBA16F},
+                                  {"motionTex", GL_RGBA16F},
+                                  s3};
+        if (d.splitStages)
+            WarmUpDraw(kit, d.sim, in, 8, {GLenum(GL_RGBA32F)});
+        else
+            WarmUpDraw(kit, d.sim, in, 8, {GL_RGBA32F, GL_RGBA32F, GL_RGBA32F, GL_RGBA32F});
+    }
+    if (ClaimWarmUp(d.atlasProgram))
+        WarmUpDraw(kit, d.atlasProgram, {canvas, {"prevAtlas", GL_RGBA8, kAw, kAh}, s0, s2},
+                   {GLenum(GL_RGBA8)});
+    if (!d.piecesFromTextures && ClaimWarmUp(d.geometry))
+        WarmUpDraw(kit, d.geometry, {s0, s1, s2, s3}, {GLenum(GL_RGBA32F)}); // 96 x 2
+    if (UsesPieceTiles(d) && ClaimWarmUp(d.tiles))
+        WarmUpDraw(kit, d.tiles, {}, {GLenum(GL_RGBA32UI)});
+    if (UsesPieceTiles(d) && ClaimWarmUp(d.canvasProgram))
+        WarmUpDraw(kit, d.canvasProgram, {canvas}, {kit.hostFormat});
+    // The drawing programs: the general one and the set-up material's shape.
+    const WarmSampler draw[] = {canvas, atlas, s0, s1, s2, s3, tiles};
+    const int drawn = UsesPieceTiles(d) ? 7 : 6;
+    if (ClaimWarmUp(d.draw)) WarmUpDraw(kit, d.draw, draw, drawn, {kit.hostFormat});
+    for (Program& p : d.shapes.store)
+        if (ClaimWarmUp(p)) WarmUpDraw(kit, p, draw, drawn, {kit.hostFormat});
 }
 
 bool EnsureDebrisTargets(DebrisState& d)

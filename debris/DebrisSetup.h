@@ -2,6 +2,7 @@
 #pragma once
 
 struct DebrisState;
+struct WarmUpKit;
 
 // GL set-up: the simulation, drawing, geometry, list and canvas programs and the drawing program
 // of `shape` (the set-up material's shape family, -1 for none), handed to the driver's background
@@ -13,6 +14,11 @@ void PrepareDebrisPrograms(DebrisState& d, bool background, int shape = -1);
 // releases all of them and sets the failure flag; once set, nothing is compiled until
 // ReleaseDebris.
 bool CompileDebrisPrograms(DebrisState& d);
+
+// GL set-up: the debris programs drawn once with the formats of a debris frame at a vw x vh
+// viewport (gpu/WarmUp.h). Compiles in the driver's background are polled, never waited for; one
+// still running is left to the first debris frame.
+void WarmUpDebris(DebrisState& d, WarmUpKit& kit, int vw, int vh);
 
 // Makes the four state pairs and the atlas pair when any is missing, cleared to 0 (all pieces
 // dead). Restores the viewport it found. False on the first creation failure.

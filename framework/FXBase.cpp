@@ -9,6 +9,7 @@
 #include "framework/CommonParams.h"
 #include "framework/MainSelect.h"
 #include "framework/ShaderAssembly.h"
+#include "framework/WarmUpPrograms.h"
 #include "pipeline/Services.h"
 #include "pipeline/Stabilisation.h"
 #include "pipeline/StudioField.h"
@@ -139,6 +140,8 @@ FFResult FXBase::PrepareGL()
         PrepareDebrisPrograms(debris, background,
                               SelectMaterialShape(ParamOr("Material", 0.0f), autoMaterial));
     PrepareMainVariants(*this);
+    // A driver may generate a program's code at its first draw: draw them now, not in a show.
+    WarmUpPrograms(*this);
     return FF_SUCCESS;
 }
 

@@ -222,6 +222,13 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
             BindTextureUnit(kStudioWideUnit, studioField.wide);
             SetUniform1i(mainProgram, "studioWide", kStudioWideUnit);
         }
+        else
+        {
+            // Unread with the look off; pointed at unit 0, as before they were ever set, so the
+            // general program meets the formats its warm-up drew with whatever ran before.
+            SetUniform1i(mainProgram, "studioField", 0);
+            SetUniform1i(mainProgram, "studioWide", 0);
+        }
         // Always unit 6: a sampler left at its default reads unit 0, the input picture.
         if (motionReveal)
         {

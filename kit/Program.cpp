@@ -17,6 +17,7 @@ struct ProgramCacheEntry
     std::string fragment;
     GLuint program;
     int references;
+    bool warmedUp = false;
 };
 
 namespace
@@ -245,6 +246,15 @@ void ReleaseProgram(Program& p)
     }
     glDeleteProgram(toDelete);
     delete e;
+}
+
+bool ClaimWarmUp(Program& p)
+{
+    if (!p.entry) return false;
+    std::lock_guard<std::mutex> lock(CacheMutex());
+    if (p.entry->warmedUp) return false;
+    p.entry->warmedUp = true;
+    return true;
 }
 
 int LiveCachedPrograms()

@@ -39,6 +39,10 @@ bool CompileProgram(Program& p, const char* vertex, const char* fragment);
 // Drops this holder's reference; the GL program is deleted when the last holder lets go.
 void ReleaseProgram(Program& p);
 
+// True the first time it is asked for the GL program in p (per context, as the cache shares
+// programs): the warm-up draw at GL set-up is made once per program, by its first holder.
+bool ClaimWarmUp(Program& p);
+
 // Programs alive in the cache (all contexts). For leak checks.
 int LiveCachedPrograms();
 

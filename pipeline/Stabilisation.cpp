@@ -5,6 +5,7 @@
 #include "gpu/FieldPass.h"
 #include "gpu/FrameContext.h"
 #include "gpu/StepFactors.h"
+#include "gpu/WarmUp.h"
 
 #include <algorithm>
 #include <climits>
@@ -223,6 +224,36 @@ void PrepareHistoryProgram(StabilisationState& s, bool background)
         s.historyProgramFailed = true;
 }
 
+void WarmUpStabilisation(StabilisationState& s, WarmUpKit& kit)
+{
+    // The host's input and the pairs at its size: RGBA8, sides that are not powers of two.
+    const WarmSampler input{"inputTexture", GL_RGBA8}, prev{"prevTex", GL_RGBA8};
+    if (ClaimWarmUp(s.stabProgram)) WarmUpDraw(kit, s.stabProgram, {input, prev}, {GL_RGBA8});
+    // Polled, never waited for: a compile still running is drawn first by a frame.
+    if (s.historyCompile.Pending() &&
+        PollProgramCompile(s.historyCompile, s.historyProgram) == CompileState::Failed)
+        s.historyProgramFailed = true;
+    if (s.rawCompile.Pending() &&
+        PollProgramCompile(s.rawCompile, s.rawProgram) == CompileState::Failed)
+        s.historyProgramFailed = true;
+    if (s.historyProgramFailed) return;
+    const WarmSampler cur{"curTex", GL_RGBA8}, hist{"histTex", GL_RGBA8};
+    if (!s.historyInOnePass && ClaimWarmUp(s.rawProgram))
+    {
+        if (s.rawInOwnPass)
+            WarmUpDraw(kit, s.rawProgram, {cur, prev}, {GL_RGBA8});
+        else
+            WarmUpDraw(kit, s.rawProgram, {input, prev}, {GL_RGBA8, GL_RGBA8});
+    }
+    if (ClaimWarmUp(s.historyProgram))
+    {
+        if (s.historyInOnePass)
+            WarmUpDraw(kit, s.historyProgram, {cur, prev, hist}, {GL_RGBA8});
+        else
+            WarmUpDraw(kit, s.historyProgram, {{"rawTex", GL_RGBA8}, hist}, {GL_RGBA8});
+    }
+}
+
 GLuint CurrentRevealField(const StabilisationState& s)
 {
     return s.history.Current().texture;
@@ -232,7 +263,9 @@ GLuint RevealFieldTexture(StabilisationState& s)
 {
     if (const GLuint history = CurrentRevealField(s)) return history;
     RenderTarget& empty = s.noHistory;
-    if (!empty.Exists() && CreateTarget(empty, 1, 1, GL_RGBA8))
+    // 3 x 3, not 1 x 1: the history it stands for has sides that are not powers of two, and a
+    // driver may key the main program's code on that; the same code then serves both.
+    if (!empty.Exists() && CreateTarget(empty, 3, 3, GL_RGBA8))
     {
         FramebufferScope bound(empty.framebuffer);
         ClearBoundTarget();

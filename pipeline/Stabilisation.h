@@ -6,6 +6,7 @@
 
 struct FrameContext;
 struct StabilisationState;
+struct WarmUpKit;
 
 // GL set-up: the motion-history program, in the driver's background when `background`.
 void PrepareHistoryProgram(StabilisationState& s, bool background);
@@ -25,9 +26,13 @@ void RunStabilisation(StabilisationState& s, FrameContext& fc, const Stabilisati
 GLuint CurrentRevealField(const StabilisationState& s);
 
 // What the main pass binds as revealField: the current motion-history target or, while there is
-// none, a 1 x 1 transparent black texture (no motion anywhere) made on first need. 0 only when
+// none, a 3 x 3 transparent black texture (no motion anywhere) made on first need. 0 only when
 // that cannot be made either.
 GLuint RevealFieldTexture(StabilisationState& s);
+
+// GL set-up: the stabilisation, raw-motion and history programs drawn once with the formats of a
+// frame (see gpu/WarmUp.h). A program the driver is still compiling is left alone.
+void WarmUpStabilisation(StabilisationState& s, WarmUpKit& kit);
 
 // Releases both pairs, resets the size, clears the flags and the history program's failed flag.
 void ReleaseStabilisation(StabilisationState& s);

@@ -15,7 +15,7 @@ struct StabilisationState
     int stabWarm = 2;
     PingPong history;
     int historyWarm = 2;
-    RenderTarget noHistory; // 1 x 1 transparent black: revealField while no history target exists
+    RenderTarget noHistory; // 3 x 3 transparent black: revealField while no history target exists
     Program stabProgram;
     Program historyProgram;
     ProgramCompile historyCompile; // started at GL set-up, taken by the first history frame

@@ -4,6 +4,7 @@
 #include "gpu/ClearTarget.h"
 #include "gpu/FieldPass.h"
 #include "gpu/FrameContext.h"
+#include "gpu/WarmUp.h"
 
 extern const char kQuadVS[];
 extern const char kStudioFieldFS[];
@@ -53,6 +54,16 @@ StudioFieldTextures RunStudioField(StudioFieldState& s, const FrameContext& fc, 
     }
     fc.RestoreViewport();
     return {s.target.texture, s.wide.texture};
+}
+
+void WarmUpStudioField(StudioFieldState& s, WarmUpKit& kit)
+{
+    if (s.failed) return;
+    // The mask field: RGBA16F at the field size, whose width (480) is not a power of two.
+    if (ClaimWarmUp(s.program))
+        WarmUpDraw(kit, s.program, {{"maskField", GL_RGBA16F}}, {GL_RGBA32F});
+    if (ClaimWarmUp(s.wideProgram))
+        WarmUpDraw(kit, s.wideProgram, {{"maskField", GL_RGBA16F}}, {GL_R32F});
 }
 
 void ReleaseStudioField(StudioFieldState& s)

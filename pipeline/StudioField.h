@@ -5,6 +5,7 @@
 #include "pipeline/StudioFieldState.h"
 
 struct FrameContext;
+struct WarmUpKit;
 
 // GL set-up: compiles the program. False when it cannot be made (the look then draws flat).
 bool PrepareStudioField(StudioFieldState& s);
@@ -19,5 +20,8 @@ struct StudioFieldTextures
 // targets, (re)made at that size. When they cannot run, both are a 1 x 1 target of zeros (a flat
 // look without tube or shadow), made on first need; 0 only when that cannot be made either.
 StudioFieldTextures RunStudioField(StudioFieldState& s, const FrameContext& fc, GLuint maskField);
+
+// GL set-up: both programs drawn once with the formats of a frame (see gpu/WarmUp.h).
+void WarmUpStudioField(StudioFieldState& s, WarmUpKit& kit);
 
 void ReleaseStudioField(StudioFieldState& s);

@@ -7,6 +7,7 @@
 #   table.txt  the terminal table      bench.json  every figure      plot.dat / frame_time.png
 #   cpu.txt    plugin CPU per frame (driver excluded)
 #   live.txt / live.json  knob turns during the clip: the worst frame after each change
+#   live-warm.txt / .json the same with the shader cache warm
 #
 #   tools/bench.sh [--quick] [--no-cpu] [extra ffgl-host bench options...]
 #     --quick   720p and 1080p only, fewer frames (a smoke run)
@@ -53,6 +54,10 @@ live_sizes=1280x720,1920x1080
 [ $quick -eq 0 ] || live_sizes=1280x720
 "$HOST" bench "$PLUGIN" --scenario live --sizes "$live_sizes" --live-json "$OUT/live.json" |
     tee "$OUT/live.txt"
+# And with the cache on, as for a host that has run the plugin before: a first run fills it.
+"$HOST" bench "$PLUGIN" --scenario live --sizes 1280x720 --live-cache on --quiet >/dev/null
+"$HOST" bench "$PLUGIN" --scenario live --sizes 1280x720 --live-cache on \
+    --live-json "$OUT/live-warm.json" | tee "$OUT/live-warm.txt"
 
 if command -v gnuplot >/dev/null 2>&1; then
     cols=$(head -1 "$OUT/plot.dat" | wc -w) # "#" megapixels size copy threshold scenarios...

@@ -2,6 +2,7 @@
 // and sharing of scaled targets between instances on one context.
 #include "effects/Vimo_Glimmark.h"
 #include "gpu/SharedTargetCache.h"
+#include "tests/gl/CompileHooks.h"
 #include "tests/gl/InProcessFrame.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,11 @@ TEST(FrameworkSetUp, CompilesInOrderAndStopsAtTheFirstFailure)
     ASSERT_TRUE(f.Start(16, 16));
     {
         AllServices fx(false);
+        // A driver still at them when the set-up ends: its warm-up takes only finished ones.
+        CompileHooks hooks;
+        hooks.Hold(true);
         ASSERT_EQ(fx.PrepareGL(), FF_SUCCESS);
+        hooks.Hold(false);
         Holders h = Ready(fx);
         EXPECT_TRUE(h.mask && h.blur && h.motion && h.state && h.pre && h.echo && h.physics &&
                     h.stab && h.smooth && h.inertia);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The bench's section switch lives only in the bench build: the shipped library has no trace of
 # it and reads only the documented switches, the bench build has it, and ffgl-host bench takes its
-# per-section costs from the bench build and refuses them from the shipped library.
+# per-section costs from the bench build and refuses them from the shipped library; its live run
+# prints each change frame's sections from the bench build.
 # Arguments: plugin path, build dir, source dir.
 set -uo pipefail
 plugin=$1
@@ -54,6 +55,18 @@ elif [ "$(wc -l < "$tmp/s.err")" -ne 1 ] || ! grep -q 'printed no section lines'
     fail "bench on the shipped library: unexpected message: $(cat "$tmp/s.err")"
 else
     echo "ok  shipped library refused for sections: $(cat "$tmp/s.err")"
+fi
+
+# The live run with each change frame's sections, from the bench build.
+if "$host" bench "$bench" --sizes 48x27 --scenario live --warmup 1 --live-steady 1 \
+        --live-cache on --live-sections > "$tmp/l.out" 2> "$tmp/l.err"; then
+    if grep -Eq '^    main +[0-9]' "$tmp/l.out" && grep -q 'shader cache on' "$tmp/l.out"; then
+        echo "ok  bench live with the cache on and each frame's sections"
+    else
+        fail "bench live printed no sections: $(head -c 400 "$tmp/l.out")"
+    fi
+else
+    fail "bench live with sections failed: $(cat "$tmp/l.err")"
 fi
 
 if [ $failures -ne 0 ]; then

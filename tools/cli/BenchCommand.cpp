@@ -78,6 +78,8 @@ struct BenchArgs
     std::string plotData;
     int liveSteady = 8; // steady frames timed before the first change and after each
     std::string liveJson;
+    std::string liveCache = "off"; // off: every compile cold; on: the driver's cache as it is
+    bool liveSections = false;     // the plugin is the bench build: each frame's sections too
     bool quiet = false;
 };
 BenchArgs gArgs;
@@ -284,9 +286,13 @@ int RunBench()
     if (scenarios.empty() && !live)
         return Fail("--scenario: none of defaults, person3d, motion, debris, all, live");
     if (live && a.liveSteady < 1) return Fail("--live-steady must be at least 1");
-    // Every compile of the live run must be cold, as after a driver update; Mesa reads this when
-    // the first context is made, so it holds for every scenario of this run.
-    if (live) setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    if (a.liveCache != "off" && a.liveCache != "on") return Fail("--live-cache: off or on");
+    if (a.liveSections && !scenarios.empty())
+        return Fail("--live-sections: only with --scenario live alone (the sections' glFinish "
+                    "calls would land in the scenarios' frames)");
+    // By default every compile of the live run is cold, as after a driver update; Mesa reads
+    // this when the first context is made, so it holds for every scenario of this run.
+    if (live && a.liveCache == "off") setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     std::vector<LiveResult> liveResults;
 
     // Both switches are read when a library loads: the timing load must see neither.
@@ -294,7 +300,10 @@ int RunBench()
     unsetenv("FX_PASS_TIMES");
     std::string error;
     Rig timing;
-    if (!timing.Start(a.plugin, a.strict, error)) return Fail(error);
+    if (a.liveSections) setenv("FX_BENCH_SECTIONS", "1", 1);
+    const bool timingStarted = timing.Start(a.plugin, a.strict, error);
+    unsetenv("FX_BENCH_SECTIONS");
+    if (!timingStarted) return Fail(error);
     BaselinePasses passes;
     if (!passes.Create(error)) return Fail(error);
 
@@ -340,7 +349,8 @@ int RunBench()
         {
             Note(a, ", live%s", "");
             LiveResult lr;
-            if (!RunLive(*timing.host, timing.inputs, sr.warmup, a.liveSteady, lr, error))
+            if (!RunLive(*timing.host, timing.inputs, sr.warmup, a.liveSteady, a.liveSections, lr,
+                         error))
                 return Fail("live: " + error);
             liveResults.push_back(lr);
         }
@@ -403,7 +413,7 @@ int RunBench()
     }
     if (!liveResults.empty())
     {
-        PrintLive(liveResults, stdout);
+        PrintLive(liveResults, a.liveCache == "on", stdout);
         if (!a.liveJson.empty() && !WriteLiveJson(liveResults, a.liveJson, error))
             return Fail(error);
     }
@@ -437,7 +447,7 @@ Registrar reg(
         sub->add_option(
                "--scenario", gArgs.scenarios,
                "Scenarios to run: defaults, person3d, motion, debris, all (default: every one), "
-               "and live (knob turns with the shader cache off; only when named)")
+               "and live (knob turns, by default with the shader cache off; only when named)")
             ->delimiter(',');
         sub->add_option("--frames", gArgs.frames, "Timed frames per scenario and size");
         sub->add_option("--frames-large", gArgs.framesLarge,
@@ -468,6 +478,12 @@ Registrar reg(
         sub->add_option("--live-steady", gArgs.liveSteady,
                         "Live: steady frames timed before the first change and after each");
         sub->add_option("--live-json", gArgs.liveJson, "Live: write its results as JSON");
+        sub->add_option("--live-cache", gArgs.liveCache,
+                        "Live: off (default; Mesa's shader cache off, every compile cold) or on "
+                        "(the cache as it is: a second run finds it warm)");
+        sub->add_flag("--live-sections", gArgs.liveSections,
+                      "Live alone: the plugin is the bench build, loaded with FX_BENCH_SECTIONS; "
+                      "prints each frame's section costs after a change");
         c.sub = sub;
         c.run = [] { return RunBench(); };
     });

@@ -119,8 +119,8 @@ double LiveChange::CpuRatio() const
     return steady > 0 && !cpu.empty() ? *std::max_element(cpu.begin(), cpu.end()) / steady : 0.0;
 }
 
-bool RunLive(TestHost& host, int inputs, int warmup, int steadyFrames, LiveResult& out,
-             std::string& error)
+bool RunLive(TestHost& host, int inputs, int warmup, int steadyFrames, bool sections,
+             LiveResult& out, std::string& error)
 {
     const abi::Viewport vp{0, 0, uint32_t(host.TargetWidth()), uint32_t(host.TargetHeight())};
     void* inst = host.Instantiate(vp);
@@ -150,9 +150,14 @@ bool RunLive(TestHost& host, int inputs, int warmup, int steadyFrames, LiveResul
         for (int i = 0; i < kChangeFrames && ok; ++i)
         {
             double ms = 0, cpu = 0;
+            StderrCapture capture;
+            if (sections && !capture.Begin(error)) return false;
             ok = clip.Next(ms, cpu);
             c.ms.push_back(ms);
             c.cpu.push_back(cpu);
+            if (!sections) continue;
+            const std::vector<SectionTimes> lines = ParseSectionsText(capture.End());
+            c.sections.push_back(lines.empty() ? SectionTimes{} : lines.back());
         }
         glFinish();
         c.made = host.LiveObjects() - objects;
@@ -166,12 +171,12 @@ bool RunLive(TestHost& host, int inputs, int warmup, int steadyFrames, LiveResul
     return ok;
 }
 
-void PrintLive(const std::vector<LiveResult>& results, FILE* out)
+void PrintLive(const std::vector<LiveResult>& results, bool cacheOn, FILE* out)
 {
     std::fprintf(out,
-                 "\nLive changes (shader cache off; worst of the %d frames after each change "
+                 "\nLive changes (shader cache %s; worst of the %d frames after each change "
                  "against the larger steady median around it; goal at most 1.5x)\n",
-                 kChangeFrames);
+                 cacheOn ? "on" : "off", kChangeFrames);
     for (const LiveResult& r : results)
     {
         std::fprintf(out, "%dx%d\n", r.width, r.height);
@@ -193,6 +198,17 @@ void PrintLive(const std::vector<LiveResult>& results, FILE* out)
                 cpu += buf;
             }
             std::fprintf(out, "%s\n%s\n", frames.c_str(), cpu.c_str());
+            for (int k = 0; k < kSectionCount && !c.sections.empty(); ++k)
+            {
+                std::string line = "    " + std::string(kSectionLabels[k]);
+                line.resize(14, ' ');
+                for (const SectionTimes& t : c.sections)
+                {
+                    std::snprintf(buf, sizeof buf, " %5.0f", t[size_t(k)]);
+                    line += buf;
+                }
+                std::fprintf(out, "%s\n", line.c_str());
+            }
         }
     }
 }

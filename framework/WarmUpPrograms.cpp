@@ -1,0 +1,100 @@
+// Warm-up draws at GL set-up: which programs, with what the frame binds to their samplers.
+#include "framework/WarmUpPrograms.h"
+
+#include "debris/DebrisSetup.h"
+#include "framework/FXBase.h"
+#include "framework/RenderScale.h"
+#include "gpu/WarmUp.h"
+#include "pipeline/Stabilisation.h"
+#include "pipeline/StudioField.h"
+
+#include <algorithm>
+
+namespace
+{
+// The main pass's samplers as RenderFrame binds them (the input as the 8-bit texture most hosts
+// send; the fields at 480 x fieldH). With the studio look off its two samplers read unit 0.
+int MainSamplers(const FXBase& fx, bool studio, bool inertiaPre, WarmSampler* out)
+{
+    static const char* const kEcho[4] = {"echoTex0", "echoTex1", "echoTex2", "echoTex3"};
+    int n = 0;
+    out[n++] = {"inputTexture", GL_RGBA8};
+    out[n++] = {"fxHostInput", GL_RGBA8};
+    out[n++] = {"maskField", GL_RGBA16F};
+    if (fx.motionFieldOn) out[n++] = {"motionField", GL_RGBA16F};
+    out[n++] = {"physField", GL_RGBA16F};
+    if (fx.genericInertia)
+        out[n++] = inertiaPre ? WarmSampler{"inertiaField", GL_RGBA16F}
+                              : WarmSampler{"fxDisplacement", GL_RG16F};
+    if (studio)
+    {
+        out[n++] = {"studioField", GL_RGBA32F};
+        out[n++] = {"studioWide", GL_R32F};
+    }
+    if (fx.motionReveal) out[n++] = {"revealField", GL_RGBA8};
+    for (int i = 0; i < fx.historyCount; ++i)
+        out[n++] = {kEcho[i], GL_RGBA8};
+    if (fx.stateEnabled) out[n++] = {"stateTex", GL_RGBA16F};
+    if (fx.preEnabled)
+        out[n++] = {"preTex", GLenum(fx.preFixedSize[0] > 0 ? GL_RGBA32F : GL_RGBA16F)};
+    return n;
+}
+
+// Into the host's framebuffer and, when that is not RGBA8, the RGBA8 scaled and debris targets.
+void DrawMain(WarmUpKit& kit, Program& p, const WarmSampler* samplers, int n)
+{
+    WarmUpDraw(kit, p, samplers, n, {kit.hostFormat});
+    if (kit.hostFormat != GL_RGBA8) WarmUpDraw(kit, p, samplers, n, {GLenum(GL_RGBA8)});
+}
+
+void WarmUpMain(FXBase& fx, WarmUpKit& kit)
+{
+    const FFGLViewportStruct& vp = fx.Viewport();
+    const int w = int(std::min<FFUInt32>(vp.width, 1u << 30));
+    const int h = int(std::min<FFUInt32>(vp.height, 1u << 30));
+    const float scale = ChooseRenderScale(fx.FindParam("Render_Scale"), w, h);
+    const bool inertiaPre =
+        UsesInertiaTarget(fx.genericInertia, RenderSide(w, scale), RenderSide(h, scale));
+    const bool hasStudio = fx.studio.inField && fx.FindParam("Studio_3D");
+    WarmSampler samplers[16];
+    if (ClaimWarmUp(fx.mainProgram))
+    {
+        const bool studio = hasStudio && fx.ParamOr("Studio_3D", 0.0f) > 0.001f;
+        DrawMain(kit, fx.mainProgram, samplers, MainSamplers(fx, studio, inertiaPre, samplers));
+    }
+    // The general program draws while a new combination compiles, with the look on or off.
+    Program& general = fx.variants.store[MainVariantState::kGeneral];
+    if (!ClaimWarmUp(general)) return;
+    DrawMain(kit, general, samplers, MainSamplers(fx, false, inertiaPre, samplers));
+    if (hasStudio) DrawMain(kit, general, samplers, MainSamplers(fx, true, inertiaPre, samplers));
+}
+
+// The blit of render scales below full: the scaled RGBA8 target into the host's framebuffer.
+void WarmUpBlit(FXBase& fx, WarmUpKit& kit)
+{
+    // Polled, never waited for: a compile still running is drawn first by a frame.
+    if (fx.blitCompile.Pending() &&
+        PollProgramCompile(fx.blitCompile, fx.blitProgram) == CompileState::Failed)
+        fx.blitFailed = true;
+    if (ClaimWarmUp(fx.blitProgram))
+        WarmUpDraw(kit, fx.blitProgram, {{"src", GL_RGBA8}}, {kit.hostFormat});
+}
+} // namespace
+
+void WarmUpPrograms(FXBase& fx)
+{
+    WarmUpKit kit;
+    kit.quad = &fx.quad;
+    kit.hostFormat = BoundFramebufferFormat();
+    WarmUpMain(fx, kit);
+    WarmUpBlit(fx, kit);
+    if (fx.studio.inField && fx.FindParam("Studio_3D")) WarmUpStudioField(fx.studio, kit);
+    if (fx.motionReveal) WarmUpStabilisation(fx.stab, kit);
+    if (fx.FindParam("Material"))
+    {
+        const FFGLViewportStruct& vp = fx.Viewport();
+        WarmUpDebris(fx.debris, kit, int(std::min<FFUInt32>(vp.width, 1u << 30)),
+                     int(std::min<FFUInt32>(vp.height, 1u << 30)));
+    }
+    ReleaseWarmUp(kit);
+}
