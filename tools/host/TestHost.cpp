@@ -470,7 +470,14 @@ void TestHost::HostDrawState()
     glCullFace(GL_BACK);
     glLogicOp(GL_COPY);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    HostUnpackState();
+    // The store only: the unpack buffer stays bound, as the host left it.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
     GLint fbo = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fbo);
     if (fbo != 0)
