@@ -4,8 +4,12 @@
 #include "kit/GL.h"
 
 // Framebuffers, viewport, program, active unit, 2D textures and sampler objects on units 0..15,
-// vertex array, array buffer and pixel-unpack buffer. Blend, depth and scissor are never changed
-// by the plugin, so not saved.
+// vertex array, array buffer and pixel-unpack buffer. Blending is never changed by the plugin,
+// so not saved.
+//
+// Switches a host may leave on that would cut or alter every pass's drawing (face culling, depth,
+// stencil and scissor tests, rasterizer discard, logic op, alpha to coverage, clip distance 0)
+// are turned off for the call and the colour write mask opened; each comes back on exit.
 //
 // A host's sampler object overrides the filtering and wrapping of whatever texture the plugin
 // binds on that unit, and a host's unpack buffer turns the plugin's texture allocations into
@@ -19,6 +23,7 @@ public:
     GLStateGuard& operator=(const GLStateGuard&) = delete;
 
     static constexpr int kUnits = 16;
+    static constexpr int kSwitches = 8;
 
 private:
     GLint drawFramebuffer = 0, readFramebuffer = 0;
@@ -30,4 +35,6 @@ private:
     GLint vertexArray = 0;
     GLint arrayBuffer = 0;
     GLint unpackBuffer = 0;
+    bool switches[kSwitches] = {}; // which of the drawing switches were on
+    GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
 };

@@ -337,3 +337,66 @@ TEST_F(DebrisSimulation, PassesLeaveTheGLStateAsTheyFoundIt)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 } // namespace
+
+// Left and right from one table: every row runs as written and mirrored across the picture's
+// middle (x to 1 - x, the x velocity and the body's slope turned round), and the mirrored piece
+// must end where the mirror of the first one does: walls, body bounces and the area's edges on
+// both sides.
+TEST_F(DebrisSimulation, BothSidesOfEveryWallBodyAndAreaEdge)
+{
+    struct Row2
+    {
+        const char* name;
+        int row;
+        bool body;
+        Piece piece;
+    };
+    const Row2 rows[] = {
+        {"wall bounce", Solid, false, MakePiece(-0.01f, 0.5f, -0.3f, 0.0f, 0.5f, 0.03f)},
+        {"walls keep a piece in", Fragment, false,
+         MakePiece(-0.25f, 0.5f, -0.1f, 0.0f, 0.5f, 0.03f)},
+        {"bounce off the body", Fragment, true, MakePiece(0.5f, 0.5f, 0.5f, 0.0f, 0.9f, 0.03f)},
+        {"dies past the side", Light, false, MakePiece(-0.25f, 0.5f, -0.1f, 0.0f, 0.5f, 0.03f)},
+        {"lives near the side", Light, false, MakePiece(-0.15f, 0.5f, 0.0f, 0.0f, 0.5f, 0.03f)},
+        {"free flight", Solid, false, MakePiece(0.2f, 0.6f, -0.4f, 0.1f, 0.5f, 0.03f)},
+    };
+    const GLuint bodies[2] = {rig.Texture(
+                                  [](float u, float) {
+                                      return Vec4{1.0f, 0.6f, 0.2f + 0.6f * u, 0.0f};
+                                  }),
+                              rig.Texture(
+                                  [](float u, float) {
+                                      return Vec4{1.0f, 0.6f, 0.8f - 0.6f * u, 0.0f};
+                                  })};
+    const GLuint empty = rig.Solid({0.0f, 0.0f, 0.0f, 0.0f});
+    for (const Row2& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        Piece got[2];
+        for (int side = 0; side < 2; ++side)
+        {
+            Piece p = r.piece;
+            if (side == 1)
+            {
+                p.s[0][0] = 1.0f - p.s[0][0];
+                p.s[0][2] = -p.s[0][2];
+            }
+            DebrisSimInputs in = Spawnable(r.row, 0.0f);
+            in.physics = empty;
+            in.field = r.body ? bodies[side] : empty;
+            in.seed = DebrisSeed(3);
+            rig.WriteState({p});
+            rig.Simulate(in);
+            got[side] = rig.ReadState()[0];
+        }
+        const Sheet m = SheetRow(r.row);
+        const float kick = 0.5f * m.turb * std::sqrt(kDt) * 4.0f + 1e-4f;
+        EXPECT_NEAR(got[1].s[0][0], 1.0f - got[0].s[0][0], 1e-4f + kick * kDt);
+        EXPECT_NEAR(got[1].s[0][1], got[0].s[0][1], 1e-4f + kick * kDt);
+        EXPECT_NEAR(got[1].s[0][2], -got[0].s[0][2], 2.0f * kick);
+        EXPECT_NEAR(got[1].s[0][3], got[0].s[0][3], 2.0f * kick);
+        EXPECT_NEAR(got[1].Life(), got[0].Life(), 1e-5f);
+        EXPECT_EQ(got[1].Life() == 0.0f, got[0].Life() == 0.0f);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}

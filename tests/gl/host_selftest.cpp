@@ -256,7 +256,7 @@ TEST(HostSelfTest, TestHostTargetInputsAndHostileState)
     EXPECT_NE(s.arrayBuffer, 0);
     EXPECT_NE(s.elementArrayBuffer, 0);
     EXPECT_TRUE(s.blend);
-    EXPECT_FALSE(s.scissorTest);
+    EXPECT_TRUE(s.scissorTest); // with a box far smaller than the target
     EXPECT_EQ(s.scissorBox[2], 3);
     EXPECT_EQ(s.viewport[2], 8);
     EXPECT_EQ(s.viewport[3], 4);

@@ -49,8 +49,35 @@ const Settings kCases[] = {
       {"Material", 2.0f},
       {"Debris", 1.0f}},
      kInertia | kStudio3D | kReveal | kVolume},
+    // Each switch just below and just above the threshold the general text tests ("Inertia" >
+    // 0, "Studio_3D" > 0.001, "Volume_3D" > 0.001, "Motion_Mode" > 0.5 with "Motion" > 0.001),
+    // and well between the thresholds and the ends of the ranges.
+    {"below",
+     {{"Scope", 1.0f},
+      {"Studio_3D", 0.0009f},
+      {"Volume_3D", 0.0009f},
+      {"Motion_Mode", 1.0f},
+      {"Motion", 0.0009f}},
+     kInertia},
+    {"inertia_above", {{"Inertia", 0.0001f}}, kInertia},
+    {"studio_above", {{"Scope", 1.0f}, {"Studio_3D", 0.0011f}, {"Inertia", 0.0f}}, kStudio3D},
+    {"volume_above", {{"Scope", 1.0f}, {"Volume_3D", 0.0011f}, {"Inertia", 0.0f}}, kVolume},
+    {"reveal_above", {{"Motion_Mode", 1.0f}, {"Motion", 0.0011f}, {"Inertia", 0.0f}}, kReveal},
+    {"reveal_mode_off", {{"Motion_Mode", 0.0f}, {"Motion", 1.0f}, {"Inertia", 0.0f}}, 0},
+    {"between",
+     {{"Scope", 1.0f},
+      {"Studio_3D", 0.02f},
+      {"Volume_3D", 0.02f},
+      {"Motion_Mode", 1.0f},
+      {"Motion", 0.02f},
+      {"Inertia", 0.02f}},
+     kInertia | kStudio3D | kReveal | kVolume},
     // The set-up guesses from the declared viewport; the frames then ask for the inertia target.
     {"large", {{"Scope", 1.0f}}, kInertia | kInertiaPre, 2100, 2000},
+    // The render size's threshold: 4 Mpixel exactly stays on the quad, one row more takes the
+    // inertia target.
+    {"large_at_threshold", {{"Scope", 1.0f}}, kInertia, 2000, 2000},
+    {"large_above", {{"Scope", 1.0f}}, kInertia | kInertiaPre, 2000, 2001},
 };
 
 std::unique_ptr<HostClockGlimmark> Make(const Settings& s, const FFGLViewportStruct& vp,

@@ -95,6 +95,7 @@ TEST(MinimalPlugin, TolerantHostGoesOnAndGetsThePixels)
 {
     HostOptions options;
     options.optionalCodesMayFail = true;
+    options.drawBait = false; // the bare plugin draws under whatever switches the host holds
     TestHost host(options);
     ASSERT_TRUE(host.Start(kMinimal, kW, kH)) << host.Error();
     const Image input = Pattern();

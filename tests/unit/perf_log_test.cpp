@@ -20,12 +20,20 @@ namespace fs = std::filesystem;
 namespace
 {
 // Fake clock and GPU: a timestamp query records gpuNs when stamped; results are available
-// while `ready` holds.
+// while `ready` holds, or, with `lag` set, once the query is lag[id % 2] frames old and every
+// query stamped before it is available too (a GPU finishes its commands in order, each in its own
+// time). Reading a result that is not available is a wait.
 struct Fake
 {
     double now = 0.0;
     uint64_t gpuNs = 0;
     bool ready = true;
+    int lag[2] = {-1, -1};
+    int frame = 0;
+    int stampedAt[64] = {};
+    int sequence[64] = {}; // order of the stamps, from 1; 0: never stamped
+    int stampsSoFar = 0;
+    int waits = 0, reads = 0;
     uint64_t stamped[64] = {};
     uint32_t nextId = 1;
     int creates = 0, destroys = 0, stamps = 0;
@@ -49,13 +57,22 @@ void FakeStamp(uint32_t id)
 {
     ++f.stamps;
     f.stamped[id % 64] = f.gpuNs;
+    f.stampedAt[id % 64] = f.frame;
+    f.sequence[id % 64] = ++f.stampsSoFar;
 }
-bool FakeReady(uint32_t)
+bool FakeReady(uint32_t id)
 {
-    return f.ready;
+    if (f.lag[0] < 0) return f.ready;
+    const int seq = f.sequence[id % 64];
+    for (int j = 0; j < 64; ++j)
+        if (f.sequence[j] != 0 && f.sequence[j] <= seq && f.frame - f.stampedAt[j] < f.lag[j % 2])
+            return false;
+    return seq != 0;
 }
 uint64_t FakeRead(uint32_t id)
 {
+    ++f.reads;
+    if (!FakeReady(id)) ++f.waits;
     return f.stamped[id % 64];
 }
 double FakeNow()
@@ -158,6 +175,7 @@ struct PerfLogTest : ::testing::Test
         f.now += len;
         f.gpuNs += uint64_t(gpuMs * 1e6);
         PerfFrameRecord(s, vpW, vpH, scale);
+        ++f.frame;
     }
     // Frames of `len` seconds until the clock passes `until`.
     void RunUntil(double until, double len = 0.1)
@@ -425,5 +443,37 @@ TEST_F(PerfLogTest, DocumentsFolderLookup)
         c.configHome ? setenv("XDG_CONFIG_HOME", c.configHome, 1) : unsetenv("XDG_CONFIG_HOME");
         c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
         EXPECT_EQ(platform::LookupDocumentsFolder(), c.want);
+    }
+}
+
+// The log never waits on the GPU: each query's result is read only once that query reports it
+// ready, whichever of a sample's two stamps finishes first and however many frames late, and
+// the samples still reach the log.
+TEST_F(PerfLogTest, NoFrameWaitsOnAQueryThatIsNotReady)
+{
+    Folder("Documents/QuarnFX");
+    setenv("FX_PERF", "1", 1);
+    const int lags[][2] = {{2, 5}, {5, 2}, {4, 4}};
+    for (const auto& lag : lags)
+    {
+        SCOPED_TRACE(testing::Message() << "lags " << lag[0] << ", " << lag[1]);
+        PerfReleaseGL(s);
+        s = PerfLogState{};
+        ResetPerfProcessState();
+        fs::remove(root / "Documents/QuarnFX/perf.log");
+        f.lag[0] = lag[0];
+        f.lag[1] = lag[1];
+        f.waits = f.reads = 0;
+        const double start = f.now;
+        for (int i = 0; i < 100; ++i)
+        {
+            f.now = start + i * 0.0625;
+            Frame(0.001);
+            ASSERT_EQ(f.waits, 0) << "frame " << i << " waits on a query that is not ready";
+        }
+        EXPECT_GT(f.reads, 0);
+        const auto lines = Lines(root / "Documents/QuarnFX/perf.log");
+        ASSERT_GE(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("gpu   2.00 ms"), std::string::npos) << lines[0];
     }
 }

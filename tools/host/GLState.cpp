@@ -8,7 +8,23 @@
 namespace ffglhost
 {
 
-GLStateSnapshot GLStateSnapshot::Capture()
+const unsigned GLStateSnapshot::kCapNames[kCaps] = {GL_CULL_FACE,
+                                                    GL_STENCIL_TEST,
+                                                    GL_FRAMEBUFFER_SRGB,
+                                                    GL_MULTISAMPLE,
+                                                    GL_DITHER,
+                                                    GL_POLYGON_OFFSET_FILL,
+                                                    GL_PRIMITIVE_RESTART,
+                                                    GL_RASTERIZER_DISCARD,
+                                                    GL_COLOR_LOGIC_OP,
+                                                    GL_SAMPLE_ALPHA_TO_COVERAGE,
+                                                    GL_CLIP_DISTANCE0};
+const char* const GLStateSnapshot::kCapLabels[kCaps] = {
+    "cull face",       "stencil test",        "framebuffer sRGB",  "multisample",
+    "dither",          "polygon offset fill", "primitive restart", "rasterizer discard",
+    "colour logic op", "alpha to coverage",   "clip distance 0"};
+
+GLStateSnapshot GLStateSnapshot::Capture(const std::vector<unsigned>& watchTextures)
 {
     GLStateSnapshot s;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &s.drawFramebuffer);
@@ -53,6 +69,51 @@ GLStateSnapshot GLStateSnapshot::Capture()
     glGetInteger64i_v(GL_UNIFORM_BUFFER_SIZE, 0, &size);
     s.uniformBuffer0Start = start;
     s.uniformBuffer0Size = size;
+
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, s.clearColor);
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    for (int i = 0; i < 4; ++i)
+        s.colorMask[i] = mask[i] == GL_TRUE;
+    GLboolean depthMask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    s.depthMask = depthMask == GL_TRUE;
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &s.stencilWriteMask);
+    glGetIntegerv(GL_STENCIL_BACK_WRITEMASK, &s.stencilBackWriteMask);
+    for (int i = 0; i < kCaps; ++i)
+        s.caps[i] = glIsEnabled(GLenum(kCapNames[i])) == GL_TRUE;
+    glGetIntegerv(GL_CULL_FACE_MODE, &s.cullFaceMode);
+    glGetIntegerv(GL_LOGIC_OP_MODE, &s.logicOpMode);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &s.unpackAlignment);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &s.unpackRowLength);
+    glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &s.unpackSkipPixels);
+    glGetIntegerv(GL_UNPACK_SKIP_ROWS, &s.unpackSkipRows);
+    glGetIntegerv(GL_UNPACK_IMAGE_HEIGHT, &s.unpackImageHeight);
+    glGetIntegerv(GL_UNPACK_SWAP_BYTES, &s.unpackSwapBytes);
+    glGetIntegerv(GL_UNPACK_LSB_FIRST, &s.unpackLsbFirst);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &s.renderbuffer);
+    glGetIntegerv(GL_DRAW_BUFFER0, &s.drawBuffer0);
+    glGetIntegerv(GL_DRAW_BUFFER1, &s.drawBuffer1);
+    glGetIntegerv(GL_READ_BUFFER, &s.readBuffer);
+
+    // Texture parameters are read through a binding: borrow the active unit and give it back.
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    for (unsigned name : watchTextures)
+    {
+        TextureParams t;
+        t.name = name;
+        glBindTexture(GL_TEXTURE_2D, name);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &t.minFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &t.magFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &t.wrapS);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &t.wrapT);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, &t.baseLevel);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &t.maxLevel);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, t.swizzle);
+        s.watched.push_back(t);
+    }
+    if (!watchTextures.empty()) glBindTexture(GL_TEXTURE_2D, GLuint(bound));
     return s;
 }
 
@@ -110,6 +171,46 @@ void GLStateSnapshot::Apply() const
     else
         glBindBufferBase(GL_UNIFORM_BUFFER, 0, GLuint(uniformBuffer0));
     glBindBuffer(GL_UNIFORM_BUFFER, GLuint(uniformBuffer));
+
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    glColorMask(colorMask[0], colorMask[1], colorMask[2], colorMask[3]);
+    glDepthMask(depthMask);
+    glStencilMaskSeparate(GL_FRONT, GLuint(stencilWriteMask));
+    glStencilMaskSeparate(GL_BACK, GLuint(stencilBackWriteMask));
+    for (int i = 0; i < kCaps; ++i)
+        SetEnabled(GLenum(kCapNames[i]), caps[i]);
+    glCullFace(GLenum(cullFaceMode));
+    glLogicOp(GLenum(logicOpMode));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, unpackRowLength);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, unpackSkipPixels);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, unpackSkipRows);
+    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, unpackImageHeight);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, unpackSwapBytes);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, unpackLsbFirst);
+    glBindRenderbuffer(GL_RENDERBUFFER, GLuint(renderbuffer));
+    // Draw and read buffers belong to the framebuffers bound above.
+    if (drawFramebuffer != 0)
+    {
+        const GLenum buffers[2] = {GLenum(drawBuffer0), GLenum(drawBuffer1)};
+        glDrawBuffers(2, buffers);
+    }
+    if (readFramebuffer != 0) glReadBuffer(GLenum(readBuffer));
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    for (const TextureParams& t : watched)
+    {
+        if (!glIsTexture(t.name)) continue;
+        glBindTexture(GL_TEXTURE_2D, t.name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.minFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.magFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, t.wrapS);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t.wrapT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, t.baseLevel);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t.maxLevel);
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, t.swizzle);
+    }
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
 }
 
 namespace
@@ -201,6 +302,45 @@ std::string DiffGLState(const GLStateSnapshot& a, const GLStateSnapshot& b)
     d.Int("uniform buffer binding 0", a.uniformBuffer0, b.uniformBuffer0);
     d.Int("uniform buffer binding 0 start", int(a.uniformBuffer0Start), int(b.uniformBuffer0Start));
     d.Int("uniform buffer binding 0 size", int(a.uniformBuffer0Size), int(b.uniformBuffer0Size));
+    d.Floats4("clear color", a.clearColor, b.clearColor);
+    for (int i = 0; i < 4; ++i)
+    {
+        static const char* const kMasks[4] = {"colour write mask red", "colour write mask green",
+                                              "colour write mask blue", "colour write mask alpha"};
+        d.Bool(kMasks[i], a.colorMask[i], b.colorMask[i]);
+    }
+    d.Bool("depth write mask", a.depthMask, b.depthMask);
+    d.Enum("stencil write mask", a.stencilWriteMask, b.stencilWriteMask);
+    d.Enum("stencil back write mask", a.stencilBackWriteMask, b.stencilBackWriteMask);
+    for (int i = 0; i < GLStateSnapshot::kCaps; ++i)
+        d.Bool(GLStateSnapshot::kCapLabels[i], a.caps[i], b.caps[i]);
+    d.Enum("cull face mode", a.cullFaceMode, b.cullFaceMode);
+    d.Enum("logic op mode", a.logicOpMode, b.logicOpMode);
+    d.Int("unpack alignment", a.unpackAlignment, b.unpackAlignment);
+    d.Int("unpack row length", a.unpackRowLength, b.unpackRowLength);
+    d.Int("unpack skip pixels", a.unpackSkipPixels, b.unpackSkipPixels);
+    d.Int("unpack skip rows", a.unpackSkipRows, b.unpackSkipRows);
+    d.Int("unpack image height", a.unpackImageHeight, b.unpackImageHeight);
+    d.Int("unpack swap bytes", a.unpackSwapBytes, b.unpackSwapBytes);
+    d.Int("unpack lsb first", a.unpackLsbFirst, b.unpackLsbFirst);
+    d.Int("renderbuffer", a.renderbuffer, b.renderbuffer);
+    d.Enum("draw buffer 0", a.drawBuffer0, b.drawBuffer0);
+    d.Enum("draw buffer 1", a.drawBuffer1, b.drawBuffer1);
+    d.Enum("read buffer", a.readBuffer, b.readBuffer);
+    for (size_t i = 0; i < a.watched.size() && i < b.watched.size(); ++i)
+    {
+        const GLStateSnapshot::TextureParams& x = a.watched[i];
+        const GLStateSnapshot::TextureParams& y = b.watched[i];
+        const std::string t = "input texture " + std::to_string(x.name) + " ";
+        d.Enum((t + "min filter").c_str(), x.minFilter, y.minFilter);
+        d.Enum((t + "mag filter").c_str(), x.magFilter, y.magFilter);
+        d.Enum((t + "wrap s").c_str(), x.wrapS, y.wrapS);
+        d.Enum((t + "wrap t").c_str(), x.wrapT, y.wrapT);
+        d.Int((t + "base level").c_str(), x.baseLevel, y.baseLevel);
+        d.Int((t + "max level").c_str(), x.maxLevel, y.maxLevel);
+        for (int c = 0; c < 4; ++c)
+            d.Enum((t + "swizzle " + "rgba"[c]).c_str(), x.swizzle[c], y.swizzle[c]);
+    }
     std::string s = d.Text();
     if (!s.empty() && s.back() == '\n') s.pop_back();
     return s;

@@ -1,5 +1,5 @@
-// Snapshot and diff of the host GL state a plugin must give back unchanged,
-// plus the blend/depth/scissor state it must never touch.
+// Snapshot and diff of the host GL state a plugin must give back unchanged: bindings, drawing
+// switches and masks, pixel store, and the parameters of the host's input textures.
 #pragma once
 
 #include <cstdint>
@@ -43,9 +43,36 @@ struct GLStateSnapshot
     int uniformBuffer0 = 0;
     long long uniformBuffer0Start = 0, uniformBuffer0Size = 0;
 
+    // Drawing state: clear colour, write masks, the capability switches of kCaps (blend, depth
+    // and scissor have their own fields above), cull face and logic op modes.
+    float clearColor[4] = {0, 0, 0, 0};
+    bool colorMask[4] = {true, true, true, true};
+    bool depthMask = true;
+    int stencilWriteMask = -1, stencilBackWriteMask = -1;
+    static constexpr int kCaps = 11;
+    static const unsigned kCapNames[kCaps]; // GL enums, in the order of caps[]
+    static const char* const kCapLabels[kCaps];
+    bool caps[kCaps] = {};
+    int cullFaceMode = 0, logicOpMode = 0;
+    // Pixel unpack store, the renderbuffer binding, and the bound draw framebuffer's draw buffers
+    // 0 and 1 with the read framebuffer's read buffer.
+    int unpackAlignment = 4, unpackRowLength = 0, unpackSkipPixels = 0, unpackSkipRows = 0;
+    int unpackImageHeight = 0, unpackSwapBytes = 0, unpackLsbFirst = 0;
+    int renderbuffer = 0;
+    int drawBuffer0 = 0, drawBuffer1 = 0, readBuffer = 0;
+    // Parameters of the textures Capture was asked to watch (the host's inputs), in that order.
+    struct TextureParams
+    {
+        unsigned name = 0;
+        int minFilter = 0, magFilter = 0, wrapS = 0, wrapT = 0, baseLevel = 0, maxLevel = 0;
+        int swizzle[4] = {0, 0, 0, 0};
+    };
+    std::vector<TextureParams> watched;
+
     // Reads the current context. Leaves the active texture unit as it found it (it walks the units
-    // and comes back). Errors pending before the snapshot are not drained here.
-    static GLStateSnapshot Capture();
+    // and comes back), and the 2D texture of the active unit too (it binds each watched texture to
+    // read its parameters). Errors pending before the snapshot are not drained here.
+    static GLStateSnapshot Capture(const std::vector<unsigned>& watchTextures = {});
 
     // Puts this state back (bindings, viewport, enables, funcs). Used by TestHost to recover after
     // a violation so one bad call is not reported again by every later call.

@@ -342,6 +342,10 @@ bool TestHost::CreateBait(ContextSlot& slot)
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
+    glGenRenderbuffers(1, &b.renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, b.renderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 2, 2);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
     return DrainGLErrors().empty();
 }
 
@@ -365,6 +369,7 @@ void TestHost::FreeContextObjects(ContextSlot& slot)
     if (b.arrayBuffer) glDeleteBuffers(1, &b.arrayBuffer);
     if (b.elementBuffer) glDeleteBuffers(1, &b.elementBuffer);
     if (b.uniformBuffer) glDeleteBuffers(1, &b.uniformBuffer);
+    if (b.renderbuffer) glDeleteRenderbuffers(1, &b.renderbuffer);
     b = Bait{};
 }
 
@@ -411,7 +416,7 @@ void TestHost::ApplyHostileState(ContextSlot& slot)
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_CONSTANT_COLOR, GL_ONE_MINUS_CONSTANT_ALPHA, GL_CONSTANT_ALPHA,
                             GL_ONE_MINUS_CONSTANT_ALPHA);
-        glBlendEquation(GL_FUNC_ADD);
+        glBlendEquation(GL_FUNC_SUBTRACT); // source x 1 - destination x 0: still the source
         glBlendColor(1.0f, 1.0f, 1.0f, 1.0f);
     }
     else
@@ -437,6 +442,36 @@ void TestHost::ApplyHostileState(ContextSlot& slot)
     // A range of the host's own block data on binding point 0, and another generic binding.
     glBindBufferRange(GL_UNIFORM_BUFFER, 0, b.uniformBuffer, 256, 512);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    if (!options_.drawBait) return;
+    // What a host's own scene drawing may leave on, every switch away from its default.
+    glClearColor(0.2f, 0.4f, 0.6f, 0.8f);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glStencilMaskSeparate(GL_FRONT, 0x5A);
+    glStencilMaskSeparate(GL_BACK, 0xA5);
+    for (int i = 0; i < GLStateSnapshot::kCaps; ++i)
+    {
+        const GLenum cap = GLenum(GLStateSnapshot::kCapNames[i]);
+        if (cap == GL_MULTISAMPLE || cap == GL_DITHER)
+            glDisable(cap);
+        else
+            glEnable(cap);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_SCISSOR_TEST); // box (1,2,3,4)
+    glCullFace(GL_FRONT_AND_BACK);
+    glLogicOp(GL_COPY_INVERTED);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 5);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 1);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 3);
+    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 9);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_TRUE);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_TRUE);
+    glBindRenderbuffer(GL_RENDERBUFFER, b.renderbuffer);
+    const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, buffers);
+    glReadBuffer(GL_NONE);
 }
 
 void TestHost::HostUnpackState()
@@ -444,6 +479,57 @@ void TestHost::HostUnpackState()
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+}
+
+void TestHost::HostDrawState()
+{
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(~0u);
+    for (int i = 0; i < GLStateSnapshot::kCaps; ++i)
+    {
+        const GLenum cap = GLenum(GLStateSnapshot::kCapNames[i]);
+        if (cap == GL_MULTISAMPLE || cap == GL_DITHER)
+            glEnable(cap);
+        else
+            glDisable(cap);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glCullFace(GL_BACK);
+    glLogicOp(GL_COPY);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    // The store only: the unpack buffer stays bound, as the host left it.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    GLint fbo = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fbo);
+    if (fbo != 0)
+    {
+        const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_NONE};
+        glDrawBuffers(2, buffers);
+    }
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &fbo);
+    if (fbo != 0) glReadBuffer(GL_COLOR_ATTACHMENT0);
+}
+
+std::vector<unsigned> TestHost::WatchedTextures() const
+{
+    std::vector<unsigned> names;
+    if (current_ < 0 || current_ >= int(contexts_.size())) return names;
+    for (const Input& in : contexts_[size_t(current_)].inputs)
+        names.push_back(in.texture);
+    return names;
 }
 
 GLStateSnapshot TestHost::ExpectedHostState()
@@ -451,7 +537,7 @@ GLStateSnapshot TestHost::ExpectedHostState()
     ContextSlot* slot = Current();
     if (!slot) return GLStateSnapshot{};
     ApplyHostileState(*slot);
-    return GLStateSnapshot::Capture();
+    return GLStateSnapshot::Capture(WatchedTextures());
 }
 
 void TestHost::SetHostViewport(const Viewport& viewport)
@@ -476,7 +562,7 @@ void TestHost::BeforeCall(uint32_t code, void* instance)
     ApplyHostileState(*slot);
     if (options_.checkState)
     {
-        before_ = GLStateSnapshot::Capture();
+        before_ = GLStateSnapshot::Capture(WatchedTextures());
         DrainGLErrors();
         checking_ = true;
     }
@@ -486,10 +572,17 @@ void TestHost::AfterCall(uint32_t code, void* instance, Mixed result)
 {
     (void)instance;
     (void)result;
-    if (--callDepth_ > 0 || !checking_) return;
+    if (--callDepth_ > 0) return;
+    if (!checking_)
+    {
+        if (options_.hostileState && options_.drawBait && Current() && Current()->gl &&
+            Current()->gl->IsCurrent())
+            HostDrawState();
+        return;
+    }
     checking_ = false;
     const std::vector<unsigned> errors = DrainGLErrors();
-    const GLStateSnapshot after = GLStateSnapshot::Capture();
+    const GLStateSnapshot after = GLStateSnapshot::Capture(WatchedTextures());
     for (unsigned e : errors)
         violations_.push_back({code, CodeLabel(code) + ": left " + GLErrorName(e)});
     const std::string diff = DiffGLState(before_, after);
@@ -502,6 +595,7 @@ void TestHost::AfterCall(uint32_t code, void* instance, Mixed result)
         before_.Apply();
         DrainGLErrors();
     }
+    if (options_.hostileState && options_.drawBait) HostDrawState();
 }
 
 std::string TestHost::ViolationReport() const
@@ -569,6 +663,7 @@ int TestHost::AddInput(const Image& image, const InputOptions& options)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
     in.record = Texture{uint32_t(image.width), uint32_t(image.height), uint32_t(hw), uint32_t(hh),
                         in.texture};
@@ -940,8 +1035,7 @@ void TestHost::ClearTarget(float r, float g, float b, float a)
     ContextSlot* slot = Current();
     if (!slot || !slot->fbo) return;
     glBindFramebuffer(GL_FRAMEBUFFER, slot->fbo);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    HostDrawState();
     glClearColor(r, g, b, a);
     glClear(GL_COLOR_BUFFER_BIT);
 }

@@ -15,12 +15,21 @@
 // and read, viewport = the host viewport, a linked bait program in use, bait textures bound on
 // units 0, 2, 5, 9 and 15, active unit 5, a bait vertex array with a bait element buffer and a
 // bait array buffer bound, blending on with a non-default but output-neutral function
-// (GL_CONSTANT_COLOR, GL_ONE_MINUS_CONSTANT_ALPHA with blend colour 1,1,1,1: result = source),
+// (GL_CONSTANT_COLOR, GL_ONE_MINUS_CONSTANT_ALPHA, GL_FUNC_SUBTRACT with blend colour 1,1,1,1:
+// result = source),
 // scissor box (1,2,3,4) with the scissor test off, depth test off, NEAREST/REPEAT sampler objects
-// on units 0..15, a buffer bound for pixel unpacking (and packing). It snapshots that state
-// (GLState.h), makes the call, snapshots again, and records a Violation for every changed field
-// and for every GL error raised during the call; after a violation the state is put back so the
-// next call is judged on its own.
+// on units 0..15, a buffer bound for pixel unpacking (and packing). With drawBait it also holds
+// what a host drawing its own scene may leave on: clear colour (0.2,0.4,0.6,0.8), colour mask
+// without alpha, depth and stencil writes masked, every capability switch the other way from its
+// default (cull both faces, depth, stencil and scissor tests, sRGB writes, no multisample, no
+// dither, polygon offset, primitive restart, rasterizer discard, logic op COPY_INVERTED, alpha to
+// coverage, clip distance 0), an odd unpack store, a bound renderbuffer, draw buffers
+// (COLOR_ATTACHMENT0, COLOR_ATTACHMENT1) and read buffer NONE on its framebuffer. It snapshots
+// that state (GLState.h), with the parameters of its input textures (LINEAR, CLAMP_TO_EDGE, max
+// level 0), makes the call, snapshots again, and records a Violation for every changed field and
+// for every GL error raised during the call; after a violation the state is put back so the next
+// call is judged on its own. After each call the drawing switches, masks and unpack store go back
+// to GL's defaults, as a host does before drawing its own scene.
 //
 // Several contexts: CreateContext() adds one (index returned); every instance remembers the
 // context it was created on, and every call for that instance makes that context current first.
@@ -71,6 +80,7 @@ struct HostOptions
     bool checkState = true;   // snapshot/compare around each call and record violations
     bool blendBait = true;    // include GL_BLEND on (neutral function) in the hostile state
     bool samplerBait = true;  // include sampler objects on units 0..15 in the hostile state
+    bool drawBait = true;     // include the drawing switches, masks, store and buffers above
     bool callHostInfo = true; // Initialise() also sends host info (39) "ffgl-host" "1.0"
     // A failed answer to a code the plugin may leave out (abi::IsOptionalCode: resize, connect,
     // set time, beat info...) counts as done, as real hosts take it, with one warning line per
@@ -194,6 +204,7 @@ private:
         unsigned elementBuffer = 0;
         unsigned uniformBuffer = 0;    // also bound for pixel packing, unpacking and copy writes
         unsigned samplers[2] = {0, 0}; // NEAREST, REPEAT; alternate over the units
+        unsigned renderbuffer = 0;
     };
     struct ContextSlot
     {
@@ -222,6 +233,8 @@ private:
     bool CreateBait(ContextSlot& slot);
     void ApplyHostileState(ContextSlot& slot);
     void HostUnpackState(); // the host's own uploads read client memory, tightly packed
+    void HostDrawState();   // GL's default switches and masks, for the host's own drawing
+    std::vector<unsigned> WatchedTextures() const; // the current context's input textures
     void FreeContextObjects(ContextSlot& slot);
     InstanceSlot* FindInstance(void* instance); // nullptr -> primary
     bool EnterInstance(void* instance, InstanceSlot*& slot, const char* what);
