@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The faster paths against their reference paths at full size: renders every demo run through the
 # shipped plugin and through the reference build (ReferenceGlimmark, a test plugin drawn through
-# every reference path), then compares each run's frames with `ffgl-host compare` (premultiplied
-# channels within 2/255, at least 99.9 % of pixels within 1/255). Runs with debris are rendered
-# and compared for the record but not judged: a rounding change may flip a spawn, so their test
-# is the count of pieces alive (tests/gl) and their contact sheets side by side.
+# every reference path), then judges each run's frames with `ffgl-host compare` (the viewer's
+# tolerance, tools/host/Tolerance.h). Runs with debris are rendered and compared for the record
+# but not judged: a rounding change may flip a spawn, so there the fields are judged in tests/gl
+# with the count of pieces alive, and the contact sheets go side by side.
 #   tools/paths.sh [--real] [--frames N] [--size WxH]     (after a build with the tests)
 # Writes out/paths/fast/, out/paths/reference/ and out/paths/report.txt. Exit 1 when a run
 # without debris is outside the tolerance.

@@ -58,8 +58,7 @@ TEST(DebrisShapePrograms, LookLikeTheGeneralProgram)
     std::unique_ptr<Vimo_Glimmark> shaped = Make(vp, kFragment),
                                    general = Make(vp, kFragment, true);
     ASSERT_TRUE(shaped && general);
-    float worst = 0.0f;
-    double within = 1.0;
+    tolerance::Verdict run;
     int f = 0, drawn = 0;
     for (float material = 2.0f; material <= 11.0f; material += 1.0f)
     {
@@ -79,17 +78,14 @@ TEST(DebrisShapePrograms, LookLikeTheGeneralProgram)
             ASSERT_EQ(life, Life(*general)) << "frame " << f;
             for (size_t i = 0; i < life.size(); i += 4)
                 drawn += life[i] > 0.0f;
-            EXPECT_TRUE(tolerance::ObservablySame(out.fast, out.reference)) << "frame " << f;
-            const tolerance::Difference d = tolerance::Compare(out.fast, out.reference);
-            worst = std::max(worst, d.maxAbs);
-            within = std::min(within, d.fractionWithin1);
+            const tolerance::Verdict v = tolerance::Judge(out.fast, out.reference, kW, kH, f);
+            EXPECT_TRUE(v.Within()) << tolerance::Describe(v);
+            tolerance::Fold(run, v);
         }
         EXPECT_FALSE(general->debris.shapes.store[shape].Ready());
     }
     EXPECT_GT(drawn, 0) << "pieces lived";
-    std::printf("shape programs against the general one: largest difference %g/255, "
-                "lowest frame %.4f %% within 1/255\n",
-                double(worst) * 255.0, within * 100.0);
+    std::printf("shape programs against the general one: %s\n", tolerance::Describe(run).c_str());
     shaped->DeInitGL();
     general->DeInitGL();
 }
@@ -135,7 +131,7 @@ TEST(DebrisShapePrograms, TheGeneralProgramDrawsUntilTheShapeProgramIsComplete)
         ASSERT_TRUE(DrawClipFrameBothWays(frame, *shaped, *general, f, kW, kH, out));
         EXPECT_TRUE(shaped->debris.shapes.store[kSparksShape].Ready());
         EXPECT_EQ(shaped->debris.shapes.compiling, -1);
-        EXPECT_TRUE(tolerance::ObservablySame(out.fast, out.reference));
+        EXPECT_TRUE(tolerance::ObservablySame(out.fast, out.reference, kW, kH));
     }
     EXPECT_EQ(hooks.Counts().links, 1);
     EXPECT_EQ(hooks.Counts().waitingQueries, 0);

@@ -1,6 +1,7 @@
 // The flow window read from the gradient target against its per-tap reference: the walking clip
 // through two in-process instances, one per path, gives the same physics and velocity fields up
-// to half-float rounding, and output pixels within 1/255 almost everywhere.
+// to half-float rounding, and output pixels within 1/255 almost everywhere (rules 1 and 2 of the
+// viewer's tolerance).
 #include "effects/Vimo_Glimmark.h"
 #include "tests/gl/HostClockGlimmark.h"
 #include "tests/gl/FieldPathCases.h"
@@ -62,7 +63,7 @@ TEST_P(GradientTarget, FieldsAndOutputMatchThePerTapWindow)
     ASSERT_TRUE(fast && reference);
 
     float worstField = 0.0f, largest = 0.0f;
-    tolerance::Difference worst;
+    tolerance::Verdict run;
     for (int f = 0; f < kFrames; ++f)
     {
         SCOPED_TRACE(f);
@@ -82,19 +83,19 @@ TEST_P(GradientTarget, FieldsAndOutputMatchThePerTapWindow)
         for (float v : phys)
             largest = std::max(largest, std::fabs(v));
 
-        const tolerance::Difference d = tolerance::Compare(a, b);
-        EXPECT_GE(d.fractionWithin1, 0.999) << "output pixels within 1/255";
-        worst.maxAbs = std::max(worst.maxAbs, d.maxAbs);
-        worst.fractionWithin1 = std::min(worst.fractionWithin1, d.fractionWithin1);
+        // Rules 1 and 2 of the viewer's tolerance hold; rule 3 does not (the flow's rounding
+        // moves hard edges by a fraction of a pixel, to values no neighbour has), so the per-tap
+        // window ships.
+        const tolerance::Verdict v = tolerance::Judge(a, b, s.w, s.h, f);
+        EXPECT_TRUE(v.Rule1() && v.Rule2()) << tolerance::Describe(v);
+        tolerance::Fold(run, v);
     }
     // Half-float rounding carried through a few frames, never a different flow (velocities reach
     // about 2 field widths per second, where a half-float step is 2^-10).
     EXPECT_LE(worstField, 4e-3f);
     EXPECT_GT(largest, 0.05f) << "the body moves";
-    std::printf("%s: fields within %.5f; output largest difference %.2f/255, "
-                "worst frame %.4f %% within 1/255\n",
-                s.name, double(worstField), double(worst.maxAbs) * 255.0,
-                worst.fractionWithin1 * 100.0);
+    std::printf("%s: fields within %.5f; output %s\n", s.name, double(worstField),
+                tolerance::Describe(run).c_str());
     fast->DeInitGL();
     reference->DeInitGL();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));

@@ -57,8 +57,7 @@ TEST(StudioFieldPaths, FieldSizeTargetsLookTheSame)
         std::unique_ptr<Vimo_Glimmark> reference = Make(vp, look, false);
         ASSERT_TRUE(fast && reference);
 
-        float worst = 0.0f;
-        double fewestWithin1 = 1.0;
+        tolerance::Verdict run;
         float gradient = 0.0f;
         for (int f = 0; f < kFrames; ++f)
         {
@@ -70,17 +69,15 @@ TEST(StudioFieldPaths, FieldSizeTargetsLookTheSame)
             ASSERT_TRUE(fast->studio.target.Exists() && fast->studio.wide.Exists() &&
                         !reference->studio.target.Exists())
                 << "each instance must run its own path";
-            EXPECT_TRUE(tolerance::ObservablySame(fastOut, refOut)) << "frame " << f;
-            const tolerance::Difference d = tolerance::Compare(fastOut, refOut);
-            worst = std::max(worst, d.maxAbs);
-            fewestWithin1 = std::min(fewestWithin1, d.fractionWithin1);
+            const tolerance::Verdict v = tolerance::Judge(fastOut, refOut, kW, kH, f);
+            EXPECT_TRUE(v.Within()) << tolerance::Describe(v);
+            tolerance::Fold(run, v);
             for (float g :
                  InProcessFrame::ReadTexture(fast->studio.target.texture, fast->studio.target.width,
                                              fast->studio.target.height))
                 gradient = std::max(gradient, std::fabs(g));
         }
-        std::printf("%s: largest difference %.2f/255, at least %.4f %% within 1/255\n", look.name,
-                    double(worst) * 255.0, fewestWithin1 * 100.0);
+        std::printf("%s: %s\n", look.name, tolerance::Describe(run).c_str());
         EXPECT_GT(gradient, 0.01f) << "the body must give the look a relief";
         fast->DeInitGL();
         reference->DeInitGL();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ffgl-host compare, the judge of tools/paths.sh: the shipped plugin and the reference build give
-# frames within the tolerance; a changed threshold, a frame missing from the reference folder and
-# a folder without frames are outside it or refused, each with one clear line.
+# frames within the viewer's tolerance; a changed threshold is outside it, with a verdict line
+# naming the failed rules, frame, pixel and channel; a frame missing from the reference folder and
+# a folder without frames are refused, each with one clear line.
 # Arguments: plugin path, build dir, source dir (unused).
 set -uo pipefail
 plugin=$1
@@ -26,9 +27,12 @@ render "$reference" "$tmp/ref" --set Studio_3D=1 --set Scope=1
 render "$plugin" "$tmp/other" --set Studio_3D=1 --set Scope=1 --set Threshold=0.2
 
 "$host" compare "$tmp/fast" "$tmp/ref" > "$tmp/ok.out" || fail "reference path judged outside: $(cat "$tmp/ok.out")"
-grep -q "3 frames .* within$" "$tmp/ok.out" || fail "verdict line: $(cat "$tmp/ok.out")"
+grep -q "3 frames  within  lowest within 1/255 " "$tmp/ok.out" || fail "verdict line: $(cat "$tmp/ok.out")"
 if "$host" compare "$tmp/fast" "$tmp/other" > "$tmp/bad.out"; then fail "a changed threshold passed"; fi
-grep -q "OUTSIDE$" "$tmp/bad.out" || fail "verdict line: $(cat "$tmp/bad.out")"
+grep -q "3 frames  OUTSIDE; 1 failed: .* of channel [RGBA] within 1/255 in frame [0-9]" "$tmp/bad.out" ||
+    fail "verdict line: $(cat "$tmp/bad.out")"
+grep -q "; 3 failed: [0-9]* pixel channels moved more than one pixel, worst frame [0-9]* pixel ([0-9]*, [0-9]*) [RGBA] " "$tmp/bad.out" ||
+    fail "verdict line: $(cat "$tmp/bad.out")"
 rm "$tmp/ref/frame_0001.png"
 if "$host" compare "$tmp/fast" "$tmp/ref" 2> "$tmp/missing.err"; then fail "a missing frame passed"; fi
 grep -q "^ffgl-host: frame_0001.png: " "$tmp/missing.err" || fail "missing frame: $(cat "$tmp/missing.err")"
