@@ -27,7 +27,7 @@ render "$reference" "$tmp/ref" --set Studio_3D=1 --set Scope=1
 render "$plugin" "$tmp/other" --set Studio_3D=1 --set Scope=1 --set Threshold=0.2
 
 "$host" compare "$tmp/fast" "$tmp/ref" > "$tmp/ok.out" || fail "reference path judged outside: $(cat "$tmp/ok.out")"
-grep -q "3 frames  within  lowest within 1/255 " "$tmp/ok.out" || fail "verdict line: $(cat "$tmp/ok.out")"
+grep -Eq "3 frames  within  (identical|lowest within 1/255 )" "$tmp/ok.out" || fail "verdict line: $(cat "$tmp/ok.out")"
 if "$host" compare "$tmp/fast" "$tmp/other" > "$tmp/bad.out"; then fail "a changed threshold passed"; fi
 grep -q "3 frames  OUTSIDE; 1 failed: .* of channel [RGBA] within 1/255 in frame [0-9]" "$tmp/bad.out" ||
     fail "verdict line: $(cat "$tmp/bad.out")"

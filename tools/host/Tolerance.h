@@ -171,8 +171,8 @@ inline void Fold(Verdict& run, const Verdict& frame)
     run.frames += frame.frames;
 }
 
-// One line: "within" with the worst figures, or "OUTSIDE" naming each rule that failed, where
-// (frame, pixel, channel) and by how much.
+// One line: "within" with the worst figures (or "identical"), or "OUTSIDE" naming each rule that
+// failed, where (frame, pixel, channel) and by how much.
 inline std::string Describe(const Verdict& v)
 {
     auto at = [](const Place& p)
@@ -211,6 +211,7 @@ inline std::string Describe(const Verdict& v)
                       v.movedAt.amount * 255.0, v.movedInReference ? "path's" : "reference");
         out += b;
     }
+    if (v.Within() && v.largest.amount == 0.0) return out + "  identical";
     if (v.Within())
     {
         std::snprintf(b, sizeof b,
