@@ -277,6 +277,7 @@ bool EnsureDebrisTargets(DebrisState& d)
             Clear(p.target[k]);
         Clear(d.atlas.target[k]);
     }
+    if (d.pieceGeometry.Exists()) Clear(d.pieceGeometry); // drawn with the host's blending
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     // Optional: without them the simulation draws its four passes.
     for (int k = 0; k < 2; ++k)

@@ -36,6 +36,10 @@ bool MakeAll(MaskFieldState& m, MotionFieldState& motion, PhysicsFieldState& p, 
 {
     if (!Remake(m.field, w, h) || !Remake(m.scratch, w, h)) return false;
     if (!Remake(m.history.target[0], w, h) || !Remake(m.history.target[1], w, h)) return false;
+    // Every new target starts transparent black, as a software rasteriser hands it out; a GPU
+    // hands back whatever memory it had, and the first passes blend over or read their targets.
+    for (const RenderTarget* t : {&m.field, &m.scratch, &m.history.target[0], &m.history.target[1]})
+        Clear(*t);
     size = {w, h};
     m.warm = 2;
 
@@ -69,14 +73,17 @@ bool MakeAll(MaskFieldState& m, MotionFieldState& motion, PhysicsFieldState& p, 
     }
     // Optional: without it the flow window takes its own signal taps.
     ReleaseTarget(p.gradients);
-    if (!p.gradientsPerTap)
-        CreateTarget(p.gradients, w + 2 * kGradientMargin, h + 2 * kGradientMargin, GL_RGBA32F);
+    if (!p.gradientsPerTap &&
+        CreateTarget(p.gradients, w + 2 * kGradientMargin, h + 2 * kGradientMargin, GL_RGBA32F))
+        Clear(p.gradients);
     ReleaseTarget(p.signal);
     ReleaseTarget(p.signalNow);
     ReleaseMultiTarget(p.signalBoth);
     if (p.signalTarget && p.gradientsPerTap && CreateTarget(p.signal, w, h, GL_RGBA16F) &&
         CreateTarget(p.signalNow, w, h, GL_RG16F))
     {
+        Clear(p.signal);
+        Clear(p.signalNow);
         const RenderTarget* outputs[2] = {&p.signal, &p.signalNow};
         CreateMultiTarget(p.signalBoth, outputs, 2);
     }

@@ -153,8 +153,9 @@ ShaderSource Compose(const std::string& switches, const std::vector<BodyPiece>& 
 ShaderSource Variant(const char* define, const std::string& unusedMain, const char* mainName,
                      const char* mainText)
 {
-    const std::string switches = std::string("#define ") + define +
-                                 " 1\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n";
+    const std::string switches =
+        std::string("#define ") + define +
+        " 1\nvec2 fxUV = vec2(0.0);\nvec2 fxUV0 = vec2(0.0);\nuniform sampler2D revealField;\n";
     return Compose(
         switches,
         {{"common library", kCommonLib}, {"effect source", unusedMain}, {mainName, mainText}});
@@ -178,16 +179,16 @@ AssembledShaders AssembleShaders(const AssemblyInputs& in)
 {
     AssembledShaders out;
 
-    const std::string switches = std::string("#define FX_GENERIC_INERTIA ") +
-                                 Flag(in.genericInertia) + "\n#define FX_MAKE_3D " +
-                                 Flag(in.make3D) + "\n#define FX_MOTION_REVEAL " +
-                                 Flag(in.motionReveal) + "\n#define FX_BRAND " + Flag(in.brandKit) +
-                                 "\n#define FX_STUDIO_FIELD " + Flag(in.make3D) +
-                                 "\n#define FX_DISPLACEMENT_FIELD " + Flag(in.genericInertia) +
-                                 "\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n"
-                                 "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n"
-                                 "uniform sampler2D fxDisplacement;\n"
-                                 "uniform sampler2D fxHostInput;\n";
+    const std::string switches =
+        std::string("#define FX_GENERIC_INERTIA ") + Flag(in.genericInertia) +
+        "\n#define FX_MAKE_3D " + Flag(in.make3D) + "\n#define FX_MOTION_REVEAL " +
+        Flag(in.motionReveal) + "\n#define FX_BRAND " + Flag(in.brandKit) +
+        "\n#define FX_STUDIO_FIELD " + Flag(in.make3D) + "\n#define FX_DISPLACEMENT_FIELD " +
+        Flag(in.genericInertia) +
+        "\nvec2 fxUV = vec2(0.0);\nvec2 fxUV0 = vec2(0.0);\nuniform sampler2D revealField;\n"
+        "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n"
+        "uniform sampler2D fxDisplacement;\n"
+        "uniform sampler2D fxHostInput;\n";
     const std::string effect = ReplaceAll(
         ReplaceFirst(in.effectSource, "void main()", "void fxMainQuarn()"), "i_uv", "fxUV");
     out.main = Compose(switches, {{"common library", kCommonLib},

@@ -3,6 +3,11 @@
 
 #include "kit/AllocationErrors.h"
 
+#if FX_POISON_TARGETS
+#include <limits>
+#include <vector>
+#endif
+
 namespace
 {
 bool IsUnsignedIntegerFormat(GLenum internalFormat)
@@ -10,6 +15,54 @@ bool IsUnsignedIntegerFormat(GLenum internalFormat)
     return internalFormat == GL_RGBA32UI || internalFormat == GL_RGBA16UI ||
            internalFormat == GL_RGBA8UI;
 }
+
+#if FX_POISON_TARGETS
+// The poison build (tests only): every new target starts as what a GPU may hand back, never as
+// the zeros a software rasteriser gives: NaN in float formats, opaque magenta in 8-bit ones, a
+// loud bit pattern in integer ones. A pass that reads a texel before it was written then shows.
+void Poison(GLenum format, GLenum type, int width, int height)
+{
+    const size_t n = size_t(width) * size_t(height) * 4;
+    std::vector<unsigned char> bytes;
+    std::vector<GLuint> words;
+    std::vector<float> floats;
+    const void* data = nullptr;
+    if (type == GL_UNSIGNED_BYTE)
+    {
+        bytes.resize(n);
+        for (size_t i = 0; i < n; i += 4)
+        {
+            bytes[i] = bytes[i + 2] = bytes[i + 3] = 255;
+            bytes[i + 1] = 0;
+        }
+        data = bytes.data();
+    }
+    else if (type == GL_UNSIGNED_INT)
+    {
+        words.assign(n, 0xA5A5A5A5u);
+        data = words.data();
+    }
+    else
+    {
+        floats.assign(n, std::numeric_limits<float>::quiet_NaN());
+        data = floats.data();
+    }
+    GLint align = 4, rowLength = 0, skipPixels = 0, skipRows = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &align);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+    glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &skipPixels);
+    glGetIntegerv(GL_UNPACK_SKIP_ROWS, &skipRows);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, type, data);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, align);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipPixels);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, skipRows);
+}
+#endif
 
 // Defines the bound texture's storage, without data. A pixel-unpack buffer the host left bound
 // would turn the null data pointer into an offset into that buffer: it is unbound meanwhile.
@@ -26,6 +79,9 @@ bool DefineStorage(GLenum internalFormat, int width, int height)
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), width, height, 0,
                  integer ? GL_RGBA_INTEGER : GL_RGBA, type, nullptr);
     const bool outOfMemory = AllocationOutOfMemory();
+#if FX_POISON_TARGETS
+    if (!outOfMemory) Poison(integer ? GL_RGBA_INTEGER : GL_RGBA, type, width, height);
+#endif
     if (unpack) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpack));
     return !outOfMemory;
 }

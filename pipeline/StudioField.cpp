@@ -19,6 +19,12 @@ bool PrepareStudioField(StudioFieldState& s)
 
 namespace
 {
+void ClearNew(const RenderTarget& t)
+{
+    FramebufferScope bound(t.framebuffer);
+    ClearBoundTarget();
+}
+
 StudioFieldTextures Flat(StudioFieldState& s)
 {
     if (!s.flat.Exists() && CreateTarget(s.flat, 1, 1, GL_RGBA8))
@@ -38,10 +44,18 @@ StudioFieldTextures RunStudioField(StudioFieldState& s, const FrameContext& fc, 
         ReleaseTarget(s.target);
         ReleaseTarget(s.wide);
     }
-    // Written whole before every read: no clear.
-    if (!s.target.Exists() && !CreateTarget(s.target, fc.fieldW, fc.fieldH, GL_RGBA32F))
-        return Flat(s);
-    if (!s.wide.Exists() && !CreateTarget(s.wide, fc.fieldW, fc.fieldH, GL_R32F)) return Flat(s);
+    // Written whole before every read, but drawn with the host's blending: a new target starts
+    // transparent black, so what it held before (anything, on a GPU) cannot blend in.
+    if (!s.target.Exists())
+    {
+        if (!CreateTarget(s.target, fc.fieldW, fc.fieldH, GL_RGBA32F)) return Flat(s);
+        ClearNew(s.target);
+    }
+    if (!s.wide.Exists())
+    {
+        if (!CreateTarget(s.wide, fc.fieldW, fc.fieldH, GL_R32F)) return Flat(s);
+        ClearNew(s.wide);
+    }
     {
         FieldPass pass(s.target, s.program);
         pass.Bind(0, "maskField", maskField);

@@ -10,6 +10,7 @@
 #     --size WxH  output size (default 1280x720)
 #     --plugin P  the plugin to render (default build/plugin/Glimmark.so)
 #     --out DIR   where the runs go (default out/demo)
+#     --strict    a run fails on any change of the host's GL state, GL error or driver message
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD_DIR:-$ROOT/build}
@@ -23,6 +24,7 @@ export GALLIUM_DRIVER=${GALLIUM_DRIVER:-llvmpipe}
 
 real=0
 out_given=0
+strict=()
 frames=24
 size=1280x720
 while [ $# -gt 0 ]; do
@@ -32,7 +34,8 @@ while [ $# -gt 0 ]; do
     --size) size=${2:?--size needs WxH}; shift ;;
     --plugin) PLUGIN=${2:?--plugin needs a path}; shift ;;
     --out) OUT=${2:?--out needs a folder}; out_given=1; shift ;;
-    *) echo "demo: unknown option $1 (use --real, --frames N, --size WxH, --plugin P, --out DIR)" >&2; exit 2 ;;
+    --strict) strict=(--strict) ;;
+    *) echo "demo: unknown option $1 (use --real, --frames N, --size WxH, --plugin P, --out DIR, --strict)" >&2; exit 2 ;;
     esac
     shift
 done
@@ -100,8 +103,9 @@ for i in "${!names[@]}"; do
     echo "demo: ${labels[$i]}"
     input_args=(--input "$clip_input")
     case " ${args[*]} " in *" --input "*) input_args=() ;; esac
-    "$HOST" render "$PLUGIN" "${input_args[@]}" --size "$size" --frames "$frames" \
-        --out "$OUT/$name" "${args[@]}"
+    # FX_DEMO_RUN names the run for test builds that log per run (tools/drivers.sh).
+    FX_DEMO_RUN=$name "$HOST" render "$PLUGIN" "${input_args[@]}" --size "$size" \
+        --frames "$frames" --out "$OUT/$name" "${strict[@]}" "${args[@]}"
 done
 elapsed=$(( $(date +%s) - start ))
 

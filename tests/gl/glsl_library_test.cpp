@@ -32,10 +32,11 @@ const char* const kVS = "#version 410 core\n"
                         "    gl_Position = vec4(p, 0.0, 1.0);\n"
                         "}\n";
 
-const char* const kSwitches = "#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 0\n"
-                              "#define FX_MOTION_REVEAL 0\n#define FX_BRAND 0\n"
-                              "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n"
-                              "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n";
+const char* const kSwitches =
+    "#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 0\n"
+    "#define FX_MOTION_REVEAL 0\n#define FX_BRAND 0\n"
+    "vec2 fxUV = vec2(0.0);\nvec2 fxUV0 = vec2(0.0);\nuniform sampler2D revealField;\n"
+    "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n";
 
 struct Vec4
 {

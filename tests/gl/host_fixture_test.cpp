@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 #include <cmath>
 #include <cstring>
 
@@ -23,6 +26,7 @@ enum class Misbehave
     TouchBlend,         // glDisable(GL_BLEND) during process
     BindOwnFramebuffer, // glBindFramebuffer(0) during process
     UnbindSampler,      // glBindSampler(3, 0) during process
+    CompileWarning,     // compiles a shader whose log warns (a global read before it is set)
 };
 
 struct Echo
@@ -160,6 +164,21 @@ Mixed EchoPlugMain(uint32_t code, Mixed in, void* instance)
         case Misbehave::UnbindSampler:
             glBindSampler(3, 0);
             break;
+        case Misbehave::CompileWarning:
+        {
+            // A text never seen before: a cached program is not compiled, so it would not warn.
+            const std::string text =
+                "#version 410 core\n// " +
+                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+                "\nvec2 g;\nout vec4 c;\nvec2 f() { return g; }\n"
+                "void main() { g = vec2(1.0); c = vec4(f(), 0.0, 1.0); }\n";
+            const char* src = text.c_str();
+            const GLuint sh = glCreateShader(GL_FRAGMENT_SHADER);
+            glShaderSource(sh, 1, &src, nullptr);
+            glCompileShader(sh);
+            glDeleteShader(sh);
+            break;
+        }
         case Misbehave::None:
             break;
         }
@@ -240,6 +259,8 @@ TEST(HostFixture, RecordsEveryKindOfViolation)
         {Misbehave::TouchBlend, "blend: on -> off"},
         {Misbehave::BindOwnFramebuffer, "draw framebuffer"},
         {Misbehave::UnbindSampler, "sampler on unit 3: "},
+        {Misbehave::RaiseError, "GL debug message id "},
+        {Misbehave::CompileWarning, "GL debug message id "},
     };
     for (const Case& c : cases)
     {

@@ -34,7 +34,14 @@ TEST(HostSelfTest, ContextIsGL41Core)
     const int minor = ffglhost::HeadlessGL::MinorVersion();
     EXPECT_TRUE(major > 4 || (major == 4 && minor >= 1)) << ffglhost::HeadlessGL::VersionString();
     EXPECT_TRUE(ffglhost::HeadlessGL::IsCoreProfile());
+    // Debug and forward-compatible, as strict hosts make it.
+    GLint flags = 0;
+    glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+    EXPECT_TRUE(flags & GL_CONTEXT_FLAG_DEBUG_BIT);
+    EXPECT_TRUE(flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    std::printf("renderer: %s, %s\n", ffglhost::HeadlessGL::RendererString().c_str(),
+                ffglhost::HeadlessGL::VersionString().c_str());
 }
 
 TEST(HostSelfTest, TwoContextsAreDistinctAndSwitch)

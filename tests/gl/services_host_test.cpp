@@ -214,6 +214,11 @@ TEST(Services, BrokenStateProgramFailsSetUpFirst)
     EXPECT_EQ(instance, nullptr);
     EXPECT_NE(log.find("brokenStateValue"), std::string::npos) << log;
     EXPECT_EQ(log.find("brokenPreValue"), std::string::npos) << log;
-    EXPECT_TRUE(host.Violations().empty()) << host.ViolationReport();
+    // The driver reports the broken state text through its debug output too; nothing else.
+    for (const ffglhost::Violation& v : host.Violations())
+        EXPECT_TRUE(v.description.find("GL debug message") != std::string::npos &&
+                    (v.description.find("brokenStateValue") != std::string::npos ||
+                     v.description.find("fxState") != std::string::npos))
+            << v.description;
     EXPECT_EQ(host.LiveObjects(), before) << (host.LiveObjects() - before).Describe();
 }

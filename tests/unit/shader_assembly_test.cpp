@@ -96,13 +96,14 @@ TEST(ShaderAssembly, GlimmarkMainText)
 {
     const AssembledShaders out = AssembleShaders(GlimmarkInputs());
     const std::string& text = out.main.text;
-    EXPECT_TRUE(StartsWith(text, "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n"
-                                 "#define FX_MOTION_REVEAL 1\n#define FX_BRAND 0\n"
-                                 "#define FX_STUDIO_FIELD 1\n#define FX_DISPLACEMENT_FIELD 1\n"
-                                 "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n"
-                                 "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n"
-                                 "uniform sampler2D fxDisplacement;\n"
-                                 "uniform sampler2D fxHostInput;\n"));
+    EXPECT_TRUE(StartsWith(
+        text, "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n"
+              "#define FX_MOTION_REVEAL 1\n#define FX_BRAND 0\n"
+              "#define FX_STUDIO_FIELD 1\n#define FX_DISPLACEMENT_FIELD 1\n"
+              "vec2 fxUV = vec2(0.0);\nvec2 fxUV0 = vec2(0.0);\nuniform sampler2D revealField;\n"
+              "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n"
+              "uniform sampler2D fxDisplacement;\n"
+              "uniform sampler2D fxHostInput;\n"));
     EXPECT_TRUE(out.pre.text.empty() && out.pre.pieces.empty());
     EXPECT_TRUE(out.state.text.empty() && out.state.pieces.empty());
 
@@ -157,7 +158,8 @@ TEST(ShaderAssembly, RedirectAndEntryRename)
         EXPECT_EQ(v->text.find("FX_GENERIC_INERTIA"), std::string::npos);
         EXPECT_EQ(v->text.find("inertiaField"), std::string::npos);
     }
-    const std::string tail = "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n";
+    const std::string tail =
+        "vec2 fxUV = vec2(0.0);\nvec2 fxUV0 = vec2(0.0);\nuniform sampler2D revealField;\n";
     EXPECT_TRUE(StartsWith(out.pre.text, "#define FX_PRE 1\n" + tail + kSafeMath));
     EXPECT_TRUE(StartsWith(out.state.text, "#define FX_STATE 1\n" + tail + kSafeMath));
     EXPECT_TRUE(EndsWith(out.pre.text, kPreMain));

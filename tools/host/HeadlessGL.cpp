@@ -114,18 +114,24 @@ bool HeadlessGL::Create(const HeadlessGL* shareWith)
     if (!AcquireDisplay(error_)) return false;
     holdsDisplay_ = true;
     eglBindAPI(EGL_OPENGL_API); // per thread
+    // Debug and forward-compatible, as strict hosts create it: the driver then reports what it
+    // notices through GL_KHR_debug (the test host listens), and nothing deprecated is there.
     const EGLint ctxAttrs[] = {EGL_CONTEXT_MAJOR_VERSION,
                                4,
                                EGL_CONTEXT_MINOR_VERSION,
                                1,
                                EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                               EGL_CONTEXT_OPENGL_DEBUG,
+                               EGL_TRUE,
+                               EGL_CONTEXT_OPENGL_FORWARD_COMPATIBLE,
+                               EGL_TRUE,
                                EGL_NONE};
     EGLContext share = shareWith ? static_cast<EGLContext>(shareWith->context_) : EGL_NO_CONTEXT;
     EGLContext ctx = eglCreateContext(gDisplay, gConfig, share, ctxAttrs);
     if (ctx == EGL_NO_CONTEXT)
     {
-        error_ = EglErrorText("eglCreateContext(OpenGL 4.1 core)");
+        error_ = EglErrorText("eglCreateContext(OpenGL 4.1 core, debug, forward-compatible)");
         holdsDisplay_ = false;
         ReleaseDisplay();
         return false;

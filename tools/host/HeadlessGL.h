@@ -1,4 +1,5 @@
-// A headless OpenGL 4.1 core context through EGL on Mesa's surfaceless platform.
+// A headless OpenGL 4.1 core context (debug, forward-compatible) through EGL on Mesa's surfaceless
+// platform.
 // Several contexts may live in one process (tests of caches keyed by the GL context need two);
 // they share one EGL display, initialised on first use and terminated with the last context.
 #pragma once
@@ -16,8 +17,9 @@ public:
     HeadlessGL(const HeadlessGL&) = delete;
     HeadlessGL& operator=(const HeadlessGL&) = delete;
 
-    // Creates the context (GL 4.1 core, no surface) and makes it current. `shareWith` shares
-    // objects with another context. Returns false with Error() set on failure.
+    // Creates the context (GL 4.1 core, debug, forward-compatible, no surface) and makes it
+    // current. `shareWith` shares objects with another context. Returns false with Error() set on
+    // failure.
     bool Create(const HeadlessGL* shareWith = nullptr);
     bool MakeCurrent() const;
     static bool ReleaseCurrent();

@@ -152,6 +152,7 @@ int TestHost::CreateContext()
         Fail("cannot create an OpenGL 4.1 core context: " + slot.gl->Error());
         return -1;
     }
+    debug_.Install();
     if (!CreateBait(slot))
     {
         Fail("cannot create the host's bait GL objects");
@@ -560,6 +561,7 @@ void TestHost::BeforeCall(uint32_t code, void* instance)
     if (!slot || !SlotIsCurrent(*slot)) return;
     DrainGLErrors(); // the host's own, not the plugin's
     ApplyHostileState(*slot);
+    debug_.Clear();
     if (options_.checkState)
     {
         before_ = GLStateSnapshot::Capture(WatchedTextures());
@@ -573,6 +575,8 @@ void TestHost::AfterCall(uint32_t code, void* instance, Mixed result)
     (void)instance;
     (void)result;
     if (--callDepth_ > 0) return;
+    for (const std::string& m : debug_.Take())
+        violations_.push_back({code, CodeLabel(code) + ": " + m});
     if (!checking_)
     {
         if (options_.hostileState && options_.drawBait && Current() && Current()->gl &&

@@ -30,12 +30,17 @@
 // for every GL error raised during the call; after a violation the state is put back so the next
 // call is judged on its own. After each call the drawing switches, masks and unpack store go back
 // to GL's defaults, as a host does before drawing its own scene.
+// Every context is a debug context with a GL_KHR_debug callback:
+// a message of type error, undefined behaviour, deprecated behaviour or portability, or of high
+// severity, raised during a call is a Violation too ("GL debug message id N ..."); performance
+// notes are listed once at exit (DebugMessages.h).
 //
 // Several contexts: CreateContext() adds one (index returned); every instance remembers the
 // context it was created on, and every call for that instance makes that context current first.
 // Targets and inputs belong to the context that was current when they were made.
 #pragma once
 
+#include "tools/host/DebugMessages.h"
 #include "tools/host/GLObjects.h"
 #include "tools/host/GLState.h"
 #include "tools/host/HeadlessGL.h"
@@ -254,6 +259,7 @@ private:
     bool checking_ = false;
     std::vector<Violation> violations_;
     std::vector<uint32_t> skippedCodes_;
+    DebugMessages debug_;
     std::string error_;
 };
 

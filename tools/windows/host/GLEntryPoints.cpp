@@ -95,11 +95,34 @@ template <typename Fn> bool Load(Fn& slot, const char* name, std::string& missin
 FX_HOST_GL_ENTRIES(FX_DEFINE_FORWARDER)
 #undef FX_DEFINE_FORWARDER
 
+// Optional: the debug-message entry points, which the host library calls only on a debug context.
+namespace
+{
+PFNGLDEBUGMESSAGECALLBACKPROC p_glDebugMessageCallback = nullptr;
+PFNGLDEBUGMESSAGECONTROLPROC p_glDebugMessageControl = nullptr;
+} // namespace
+
+extern "C" void APIENTRY glDebugMessageCallback(GLDEBUGPROC callback, const void* user)
+{
+    if (p_glDebugMessageCallback) p_glDebugMessageCallback(callback, user);
+}
+
+extern "C" void APIENTRY glDebugMessageControl(GLenum source, GLenum type, GLenum severity,
+                                               GLsizei count, const GLuint* ids, GLboolean enabled)
+{
+    if (p_glDebugMessageControl)
+        p_glDebugMessageControl(source, type, severity, count, ids, enabled);
+}
+
 namespace winhost
 {
 bool LoadHostGLEntryPoints(std::string& missing)
 {
     missing.clear();
+    p_glDebugMessageCallback =
+        reinterpret_cast<PFNGLDEBUGMESSAGECALLBACKPROC>(Resolve("glDebugMessageCallback"));
+    p_glDebugMessageControl =
+        reinterpret_cast<PFNGLDEBUGMESSAGECONTROLPROC>(Resolve("glDebugMessageControl"));
     bool ok = true;
 #define FX_LOAD_POINTER(ret, name, params, args) ok = Load(p_##name, #name, missing) && ok;
     FX_HOST_GL_ENTRIES(FX_LOAD_POINTER)
