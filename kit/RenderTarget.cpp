@@ -47,20 +47,20 @@ void Poison(GLenum format, GLenum type, int width, int height)
         floats.assign(n, std::numeric_limits<float>::quiet_NaN());
         data = floats.data();
     }
-    GLint align = 4, rowLength = 0, skipPixels = 0, skipRows = 0;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &align);
-    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
-    glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &skipPixels);
-    glGetIntegerv(GL_UNPACK_SKIP_ROWS, &skipRows);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    // The whole unpack store at GL's defaults for the upload (a host may leave any of it set:
+    // swapped bytes or a row length would read past the data), then put back.
+    static const GLenum kStore[] = {
+        GL_UNPACK_ALIGNMENT,    GL_UNPACK_ROW_LENGTH,  GL_UNPACK_SKIP_PIXELS, GL_UNPACK_SKIP_ROWS,
+        GL_UNPACK_IMAGE_HEIGHT, GL_UNPACK_SKIP_IMAGES, GL_UNPACK_SWAP_BYTES,  GL_UNPACK_LSB_FIRST};
+    GLint held[8];
+    for (int i = 0; i < 8; ++i)
+    {
+        glGetIntegerv(kStore[i], &held[i]);
+        glPixelStorei(kStore[i], kStore[i] == GL_UNPACK_ALIGNMENT ? 4 : 0);
+    }
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, type, data);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, align);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipPixels);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, skipRows);
+    for (int i = 0; i < 8; ++i)
+        glPixelStorei(kStore[i], held[i]);
 }
 #endif
 

@@ -56,9 +56,14 @@ struct FaultHost : ::testing::Test
         host.ClearTarget();
         return host.Process();
     }
+    // The provoked allocations also reach the driver's debug output as GL_OUT_OF_MEMORY; those
+    // are the fault itself, anything else is a violation.
     void ExpectClean()
     {
-        EXPECT_TRUE(host.Violations().empty()) << host.ViolationReport();
+        for (const ffglhost::Violation& v : host.Violations())
+            EXPECT_TRUE(v.description.find("GL debug message") != std::string::npos &&
+                        v.description.find("GL_OUT_OF_MEMORY") != std::string::npos)
+                << v.description;
         host.ClearViolations();
     }
 };

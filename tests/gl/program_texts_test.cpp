@@ -10,6 +10,7 @@
 #include "kit/Program.h"
 #include "tests/gl/InProcessFrame.h"
 #include "tests/gl/ProgramTexts.h"
+#include "tests/gl/ReferencePaths.h"
 #include "tools/host/Clip.h"
 
 #include <gtest/gtest.h>
@@ -55,21 +56,6 @@ struct Scene
     std::function<void(Vimo_Glimmark&)> paths; // reference-path switches, before GL set-up
 };
 
-void Reference(Vimo_Glimmark& fx)
-{
-    fx.variants.enabled = false;
-    fx.physics.splitStages = true;
-    fx.physics.signalTarget = false;
-    fx.physics.displacementTarget = false;
-    fx.debris.splitStages = true;
-    fx.debris.piecesFromTextures = true;
-    fx.debris.everyPieceAtEveryPixel = true;
-    fx.debris.looseReach = true;
-    fx.debris.oneDrawProgram = true;
-    fx.stab.historyInOnePass = true;
-    fx.studio.inField = false;
-}
-
 const std::vector<std::pair<const char*, float>> kEverything = {
     {"Scope", 1.0f},    {"Studio_3D", 1.0f}, {"Motion_Mode", 1.0f}, {"Volume_3D", 1.0f},
     {"Material", 2.0f}, {"Debris", 1.0f},    {"Inertia", 2.0f},
@@ -78,7 +64,7 @@ const std::vector<std::pair<const char*, float>> kEverything = {
 const Scene kScenes[] = {
     {"defaults", {}, nullptr},
     {"everything", kEverything, nullptr},
-    {"everything, reference paths", kEverything, Reference},
+    {"everything, reference paths", kEverything, [](Vimo_Glimmark& fx) { UseReferencePaths(fx); }},
     {"everything, raw motion in its own pass, flow gradients in a target", kEverything,
      [](Vimo_Glimmark& fx)
      {
