@@ -31,6 +31,16 @@ failures=0
 runs=0
 for dir in "$tmp"/Glimmark/*/; do
     run=$(basename "$dir")
+    if [ "$run" = looks ]; then
+        # The README's strip: one picture per look, not a run of frames; the same bytes too.
+        for pic in "$dir"*.png; do
+            cmp -s "$pic" "$tmp/GlimmarkPoison/looks/$(basename "$pic")" || {
+                echo "FAIL: the look $(basename "$pic") differs in the poison build" >&2
+                failures=$((failures + 1))
+            }
+        done
+        continue
+    fi
     runs=$((runs + 1))
     n=$(ls "$dir" | grep -c '^frame_.*\.png$')
     for frame in "$dir"frame_*.png; do
