@@ -17,6 +17,7 @@
       (GLenum target, GLuint index, GLuint buffer, GLintptr offset, GLsizeiptr size),              \
       (target, index, buffer, offset, size))                                                       \
     X(void, glBindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer))         \
+    X(void, glBindRenderbuffer, (GLenum target, GLuint name), (target, name))                      \
     X(void, glBindSampler, (GLuint unit, GLuint sampler), (unit, sampler))                         \
     X(void, glBindVertexArray, (GLuint array), (array))                                            \
     X(void, glBlendColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a))              \
@@ -33,15 +34,18 @@
     X(void, glDeleteBuffers, (GLsizei n, const GLuint* names), (n, names))                         \
     X(void, glDeleteFramebuffers, (GLsizei n, const GLuint* names), (n, names))                    \
     X(void, glDeleteProgram, (GLuint program), (program))                                          \
+    X(void, glDeleteRenderbuffers, (GLsizei n, const GLuint* names), (n, names))                   \
     X(void, glDeleteSamplers, (GLsizei n, const GLuint* names), (n, names))                        \
     X(void, glDeleteShader, (GLuint shader), (shader))                                             \
     X(void, glDeleteVertexArrays, (GLsizei n, const GLuint* names), (n, names))                    \
     X(void, glDetachShader, (GLuint program, GLuint shader), (program, shader))                    \
+    X(void, glDrawBuffers, (GLsizei n, const GLenum* bufs), (n, bufs))                             \
     X(void, glFramebufferTexture2D,                                                                \
       (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level),           \
       (target, attachment, textarget, texture, level))                                             \
     X(void, glGenBuffers, (GLsizei n, GLuint * names), (n, names))                                 \
     X(void, glGenFramebuffers, (GLsizei n, GLuint * names), (n, names))                            \
+    X(void, glGenRenderbuffers, (GLsizei n, GLuint * names), (n, names))                           \
     X(void, glGenSamplers, (GLsizei n, GLuint * names), (n, names))                                \
     X(void, glGenVertexArrays, (GLsizei n, GLuint * names), (n, names))                            \
     X(void, glGetInteger64i_v, (GLenum target, GLuint index, GLint64 * data),                      \
@@ -58,11 +62,14 @@
     X(GLboolean, glIsShader, (GLuint name), (name))                                                \
     X(GLboolean, glIsVertexArray, (GLuint name), (name))                                           \
     X(void, glLinkProgram, (GLuint program), (program))                                            \
+    X(void, glRenderbufferStorage, (GLenum target, GLenum format, GLsizei w, GLsizei h),           \
+      (target, format, w, h))                                                                      \
     X(void, glSamplerParameteri, (GLuint sampler, GLenum pname, GLint param),                      \
       (sampler, pname, param))                                                                     \
     X(void, glShaderSource,                                                                        \
       (GLuint shader, GLsizei count, const GLchar* const* text, const GLint* length),              \
       (shader, count, text, length))                                                               \
+    X(void, glStencilMaskSeparate, (GLenum face, GLuint mask), (face, mask))                       \
     X(void, glUseProgram, (GLuint program), (program))
 
 namespace
