@@ -61,7 +61,7 @@ std::vector<Sized> FieldTargets(const FXBase& fx)
 }
 } // namespace
 
-TEST(ResizeAspect, EveryFieldTargetTakesTheNewAspect)
+TEST(ViewportChange, EveryFieldTargetTakesTheNewAspect)
 {
     const std::pair<int, int> sizes[] = {{160, 90}, {90, 160}, {120, 120}, {200, 50}};
     InProcessFrame frame;
@@ -98,7 +98,7 @@ TEST(ResizeAspect, EveryFieldTargetTakesTheNewAspect)
 
 // Through the host: after a resize to another aspect and a few frames to settle, the frames equal
 // those of an instance made at that size and run as long.
-TEST(ResizeAspect, SettledFramesEqualAFreshInstanceAtTheNewSize)
+TEST(ViewportChange, SettledFramesEqualAFreshInstanceAtTheNewSize)
 {
     setenv("FX_DEMO_CLOCK", "1", 1);
     const int w0 = 96, h0 = 54, w1 = 54, h1 = 96;
