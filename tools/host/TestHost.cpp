@@ -475,9 +475,11 @@ void TestHost::ApplyHostileState(ContextSlot& slot)
     glReadBuffer(GL_NONE);
 }
 
-void TestHost::HostUnpackState()
+namespace
 {
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+// The unpack store at GL's defaults (the buffer binding is left as it is).
+void DefaultUnpackStore()
+{
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
@@ -485,6 +487,13 @@ void TestHost::HostUnpackState()
     glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+}
+} // namespace
+
+void TestHost::HostUnpackState()
+{
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    DefaultUnpackStore();
 }
 
 void TestHost::HostDrawState()
@@ -506,13 +515,7 @@ void TestHost::HostDrawState()
     glLogicOp(GL_COPY);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     // The store only: the unpack buffer stays bound, as the host left it.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
-    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    DefaultUnpackStore();
     GLint fbo = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fbo);
     if (fbo != 0)
