@@ -8,6 +8,7 @@
 #include "fields/FieldStages.h"
 #include "framework/CommonParams.h"
 #include "framework/MainSelect.h"
+#include "framework/MainTiles.h"
 #include "framework/ShaderAssembly.h"
 #include "framework/WarmUpPrograms.h"
 #include "pipeline/Services.h"
@@ -26,6 +27,7 @@ extern const char kInertiaFS[];
 extern const char kStabFS[];
 extern const char kEchoCopyFS[];
 extern const char kBlitFS[];
+extern const char kMainVS[];
 
 FXBase::FXBase()
 {
@@ -88,6 +90,11 @@ void FXBase::SetupEffect(const std::string& fragmentSource, int make3D, int auto
     if (stateEnabled) stateSource = texts.state;
 }
 
+const char* FXBase::MainVertexText() const
+{
+    return kMainVS;
+}
+
 float FXBase::ParamOr(const char* name, float fallback) const
 {
     const ffglqs::Param* p = FindParam(name);
@@ -139,6 +146,9 @@ FFResult FXBase::PrepareGL()
     if (FindParam("Material"))
         PrepareDebrisPrograms(debris, background,
                               SelectMaterialShape(ParamOr("Material", 0.0f), autoMaterial));
+    // Optional: without it the main pass is one quad.
+    if (genericInertia && physics.UsesDisplacementTarget() && tiles.enabled)
+        PrepareMainTiles(tiles);
     PrepareMainVariants(*this);
     // A driver may generate a program's code at its first draw: draw them now, not in a show.
     WarmUpPrograms(*this);
@@ -166,6 +176,7 @@ void FXBase::ReleaseGL()
     ReleaseProgram(blitProgram);
     CancelProgramCompile(blitCompile);
     ReleaseMainVariants(*this);
+    ReleaseMainTiles(tiles);
 
     ReleaseFieldTargets(mask, motion, physics, fieldSize);
     ReleaseStabilisation(stab);

@@ -4,6 +4,7 @@
 #include "debris/DebrisState.h"
 #include "diagnostics/PerfLog.h"
 #include "fields/FieldState.h"
+#include "framework/MainTileState.h"
 #include "framework/MainVariantState.h"
 #include "gpu/FrameContext.h"
 #include "gpu/SharedTargetCache.h"
@@ -26,6 +27,8 @@ public:
     FFResult PrepareGL() override;
     FFResult RenderFrame(const ProcessOpenGLStruct* frame) override;
     void ReleaseGL() override;
+    // The main program's vertex text also draws the main pass in tiles (framework/MainTiles).
+    const char* MainVertexText() const override;
 
     // Effect hooks, empty here; a derived effect overrides what it needs.
     virtual void SetEffectUniforms();
@@ -87,12 +90,14 @@ public:
     StudioFieldState studio;
     PerfLogState perf;
     MainVariantState variants;
+    MainTileState tiles;
 
     // The render size, scale and path of the last frame, for tests.
     struct LastFrame
     {
         int rW = 0, rH = 0;
         float scale = 1.0f;
-        int path = 0; // 0 direct, 1 scaled, 2 debris
+        int path = 0;       // 0 direct, 1 scaled, 2 debris
+        bool tiled = false; // the main pass drew in tiles with two programs
     } lastFrame;
 };

@@ -29,7 +29,7 @@ unsigned FrameKey(const MainVariantState& v, bool inertiaPre)
 ShaderSource VertexText(const FXBase& fx)
 {
     ShaderSource vs;
-    vs.Append("kit vertex text", fx.VertexText());
+    vs.Append("main vertex text", fx.MainVertexText());
     return vs;
 }
 
@@ -115,6 +115,20 @@ void PrepareMainVariants(FXBase& fx)
     const unsigned key = FrameKey(
         v, UsesInertiaTarget(fx.genericInertia, RenderSide(w, scale), RenderSide(h, scale)));
     if (Compile(fx, key)) Activate(fx, int(key));
+    // The tiles no displacement reaches draw with inertia off.
+    if (fx.tiles.ready && (key & kInertia) && !(key & kInertiaPre))
+    {
+        const unsigned still = Canonical(key & ~unsigned(kInertia), v.available);
+        if (Compile(fx, still)) v.setUpStill = int(still);
+    }
+}
+
+Program* StillProgramAtSetUp(FXBase& fx)
+{
+    MainVariantState& v = fx.variants;
+    if (v.setUpStill < 0 || v.setUpStill == v.active || !v.store[v.setUpStill].Ready())
+        return nullptr;
+    return &v.store[v.setUpStill];
 }
 
 void SelectMainProgram(FXBase& fx, const FrameContext& fc)
@@ -152,6 +166,24 @@ void SelectMainProgram(FXBase& fx, const FrameContext& fc)
     glUseProgram(fx.mainProgram.id);
 }
 
+Program* StillProgram(FXBase& fx, const FrameContext& fc)
+{
+    MainVariantState& v = fx.variants;
+    if (!fx.tiles.ready || !fx.tiles.enabled || !v.available || !v.enabled ||
+        !(v.available & kInertia) || fc.inertiaPre)
+        return nullptr;
+    const unsigned key = FrameKey(v, false);
+    if (!(key & kInertia)) return nullptr;
+    const int still = int(Canonical(key & ~unsigned(kInertia), v.available));
+    if (still == v.active) return nullptr;
+    if (v.store[still].Ready()) return &v.store[still];
+    // Once the frame's own program is in use, so a combination only passed through (or not
+    // settled yet) costs nothing.
+    if (!v.failed[still] && v.background && v.compiling < 0 && v.active == int(key))
+        StartCompile(fx, still);
+    return v.store[still].Ready() ? &v.store[still] : nullptr;
+}
+
 void ReleaseMainVariants(FXBase& fx)
 {
     MainVariantState& v = fx.variants;
@@ -160,6 +192,7 @@ void ReleaseMainVariants(FXBase& fx)
     for (Program& p : v.store)
         ReleaseProgram(p);
     v.active = MainVariantState::kGeneral;
+    v.setUpStill = -1;
     v.pending = -1;
     v.pendingFrames = 0;
     std::fill(std::begin(v.failed), std::end(v.failed), false);

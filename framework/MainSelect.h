@@ -2,6 +2,7 @@
 #pragma once
 
 class FXBase;
+struct Program;
 struct FrameContext;
 
 // GL set-up: which switches can be fixed, and the program for the current parameter values.
@@ -12,6 +13,14 @@ void PrepareMainVariants(FXBase& fx);
 // `mainProgram` and makes it current. On a change it also sends the kit's clock and parameter
 // uniforms, which the kit sent to the previous one. Never waits for the compiler.
 void SelectMainProgram(FXBase& fx, const FrameContext& fc);
+
+// Main pass in tiles: the program this frame's switches select with inertia off, for the tiles
+// no displacement reaches, or nullptr while there is none. Call after SelectMainProgram. Starts
+// its compile in the driver's background when nothing else compiles; never waits for it.
+Program* StillProgram(FXBase& fx, const FrameContext& fc);
+
+// GL set-up, after PrepareMainVariants: the still tiles' program it compiled, or nullptr.
+Program* StillProgramAtSetUp(FXBase& fx);
 
 // GL release: every program but the one in `mainProgram`, which the kit releases.
 void ReleaseMainVariants(FXBase& fx);

@@ -15,6 +15,7 @@ struct MainVariantState
     static constexpr int kGeneral = mainvariant::kKeys;
     Program store[mainvariant::kKeys + 1];
     int active = kGeneral;
+    int setUpStill = -1; // the still tiles' program compiled at GL set-up, or -1
     bool failed[mainvariant::kKeys] = {};
 
     // Switches this effect's text and capabilities allow fixing; 0 means the general program

@@ -7,6 +7,7 @@
 #include "diagnostics/PerfLog.h"
 #include "fields/FieldPasses.h"
 #include "framework/MainSelect.h"
+#include "framework/MainTiles.h"
 #include "framework/RenderScale.h"
 #include "framework/SectionCalls.h"
 #include "gpu/ClearTarget.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 extern const char kQuadVS[];
 extern const char kBlitFS[];
@@ -173,6 +175,23 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
     lastFrame.scale = fc.renderScale;
     lastFrame.path = int(path);
 
+    // The program for this frame's switches; with inertia on, the tiles no displacement reaches
+    // draw with the one for inertia off once it is compiled. The tile passes bind their own
+    // targets, so they run before the main target is bound.
+    SelectMainProgram(*this, fc);
+    Program* still = StillProgram(*this, fc);
+    const int drawW = offscreen ? targetW : fc.vpW, drawH = offscreen ? targetH : fc.vpH;
+    const float resolutionX = offscreen ? float(targetW) : float(Viewport().width);
+    const float resolutionY = offscreen ? float(targetH) : float(Viewport().height);
+    const bool tiled = still && RunMainTiles(tiles, fc, DisplacementFieldTexture(physics), drawW,
+                                             drawH, resolutionX, resolutionY);
+    if (tiled)
+    {
+        fc.RestoreViewport();
+        glUseProgram(mainProgram.id);
+    }
+    lastFrame.tiled = tiled;
+
     {
         std::optional<FramebufferScope> bound;
         if (offscreen)
@@ -182,45 +201,18 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
             ClearBoundTarget();
         }
 
-        SelectMainProgram(*this, fc);
         BindTextureUnit(0, fc.input.texture);
-        SetUniform1i(mainProgram, "inputTexture", 0);
         BindTextureUnit(2, hostInput);
-        SetUniform1i(mainProgram, "fxHostInput", 2);
-        SetUniform2f(mainProgram, "maxUV", fc.maxU, fc.maxV);
-        SetUniform2f(mainProgram, "fieldTexel", fc.fieldTexelX, fc.fieldTexelY);
-        if (offscreen) SetUniform2f(mainProgram, "resolution", float(targetW), float(targetH));
         BindTextureUnit(1, CurrentMaskField(mask));
-        SetUniform1i(mainProgram, "maskField", 1);
-        SetUniform1f(mainProgram, "beatClock", AdvanceBeat(clock));
-        if (motionFieldOn)
-        {
-            BindTextureUnit(3, CurrentMotionField(motion));
-            SetUniform1i(mainProgram, "motionField", 3);
-        }
+        if (motionFieldOn) BindTextureUnit(3, CurrentMotionField(motion));
         BindTextureUnit(5, CurrentPhysicsField(physics));
-        SetUniform1i(mainProgram, "physField", 5);
         if (genericInertia)
-        {
-            if (fc.inertiaPre)
-            {
-                BindTextureUnit(kInertiaUnit, InertiaFieldTexture(physics));
-                SetUniform1i(mainProgram, "inertiaField", kInertiaUnit);
-                SetUniform1f(mainProgram, "fxInertiaPre", 1.0f);
-            }
-            else
-            {
-                SetUniform1f(mainProgram, "fxInertiaPre", 0.0f);
-                BindTextureUnit(kDisplacementUnit, DisplacementFieldTexture(physics));
-                SetUniform1i(mainProgram, "fxDisplacement", kDisplacementUnit);
-            }
-        }
+            BindTextureUnit(kInertiaUnit, fc.inertiaPre ? InertiaFieldTexture(physics)
+                                                        : DisplacementFieldTexture(physics));
         if (studioField.gradients)
         {
             BindTextureUnit(kStudioFieldUnit, studioField.gradients);
-            SetUniform1i(mainProgram, "studioField", kStudioFieldUnit);
             BindTextureUnit(kStudioWideUnit, studioField.wide);
-            SetUniform1i(mainProgram, "studioWide", kStudioWideUnit);
         }
         else
         {
@@ -230,21 +222,64 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
             SetUniform1i(mainProgram, "studioWide", 0);
         }
         // Always unit 6: a sampler left at its default reads unit 0, the input picture.
-        if (motionReveal)
-        {
-            BindTextureUnit(6, RevealFieldTexture(stab));
-            SetUniform1i(mainProgram, "revealField", 6);
-        }
+        if (motionReveal) BindTextureUnit(6, RevealFieldTexture(stab));
         const ServicesOn services = ServicesOf(*this);
-        BindServicesForMain(mainProgram, services, echo, state, pre, fc);
-        if (brandKit) BindBrand(mainProgram.id);
+        const float beat = AdvanceBeat(clock);
 
-        SetEffectUniforms();
-        DrawQuad(quad);
-        AfterEffectDraw();
-        if (brandKit) UnbindBrand();
+        // The current program's uniforms, the effect's hooks and one draw of the given kind.
+        auto drawMain = [&](int kind)
+        {
+            SetUniform1i(mainProgram, "inputTexture", 0);
+            SetUniform1i(mainProgram, "fxHostInput", 2);
+            SetUniform2f(mainProgram, "maxUV", fc.maxU, fc.maxV);
+            if (offscreen)
+                SetUniform4f(mainProgram, "fxView", 0.0f, 0.0f, float(targetW), float(targetH));
+            else
+                SetUniform4f(mainProgram, "fxView", float(fc.hostViewport[0]),
+                             float(fc.hostViewport[1]), float(fc.vpW), float(fc.vpH));
+            SetUniform2f(mainProgram, "fieldTexel", fc.fieldTexelX, fc.fieldTexelY);
+            if (offscreen) SetUniform2f(mainProgram, "resolution", float(targetW), float(targetH));
+            SetUniform1i(mainProgram, "maskField", 1);
+            SetUniform1f(mainProgram, "beatClock", beat);
+            if (motionFieldOn) SetUniform1i(mainProgram, "motionField", 3);
+            SetUniform1i(mainProgram, "physField", 5);
+            if (genericInertia)
+            {
+                SetUniform1f(mainProgram, "fxInertiaPre", fc.inertiaPre ? 1.0f : 0.0f);
+                SetUniform1i(mainProgram, fc.inertiaPre ? "inertiaField" : "fxDisplacement",
+                             kInertiaUnit);
+            }
+            if (studioField.gradients)
+            {
+                SetUniform1i(mainProgram, "studioField", kStudioFieldUnit);
+                SetUniform1i(mainProgram, "studioWide", kStudioWideUnit);
+            }
+            if (motionReveal) SetUniform1i(mainProgram, "revealField", 6);
+            BindServicesForMain(mainProgram, services, echo, state, pre, fc);
+            if (brandKit) BindBrand(mainProgram.id);
+            SetTileUniforms(tiles, mainProgram, kind);
 
-        UnbindServicesForMain(services);
+            SetEffectUniforms();
+            if (kind == 0)
+                DrawQuad(quad);
+            else
+                DrawMainTiles(tiles);
+            AfterEffectDraw();
+            if (brandKit) UnbindBrand();
+            UnbindServicesForMain(services);
+        };
+        drawMain(tiled ? 2 : 0);
+        if (tiled)
+        {
+            // The still program takes the kit's place for its draw, as SelectMainProgram does.
+            std::swap(mainProgram, *still);
+            glUseProgram(mainProgram.id);
+            SendClockUniforms(mainProgram);
+            SendParamUniforms(mainProgram);
+            drawMain(1);
+            std::swap(mainProgram, *still);
+        }
+
         BindTextureUnit(5, 0);
         BindTextureUnit(6, 0);
         if (studioField.gradients)
@@ -252,8 +287,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
             BindTextureUnit(kStudioFieldUnit, 0);
             BindTextureUnit(kStudioWideUnit, 0);
         }
-        if (fc.inertiaPre) BindTextureUnit(kInertiaUnit, 0);
-        if (genericInertia && !fc.inertiaPre) BindTextureUnit(kDisplacementUnit, 0);
+        if (genericInertia) BindTextureUnit(kInertiaUnit, 0);
         if (motionFieldOn) BindTextureUnit(3, 0);
         BindTextureUnit(2, 0);
         BindTextureUnit(1, 0);

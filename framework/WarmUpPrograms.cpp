@@ -3,6 +3,8 @@
 
 #include "debris/DebrisSetup.h"
 #include "framework/FXBase.h"
+#include "framework/MainSelect.h"
+#include "framework/MainTiles.h"
 #include "framework/RenderScale.h"
 #include "gpu/WarmUp.h"
 #include "pipeline/Stabilisation.h"
@@ -37,6 +39,8 @@ int MainSamplers(const FXBase& fx, bool studio, bool inertiaPre, WarmSampler* ou
     if (fx.stateEnabled) out[n++] = {"stateTex", GL_RGBA16F};
     if (fx.preEnabled)
         out[n++] = {"preTex", GLenum(fx.preFixedSize[0] > 0 ? GL_RGBA32F : GL_RGBA16F)};
+    // Read by the vertex text when the pass draws in tiles.
+    if (fx.tiles.ready) out[n++] = {"fxTileMask", GL_R8};
     return n;
 }
 
@@ -56,11 +60,17 @@ void WarmUpMain(FXBase& fx, WarmUpKit& kit)
     const bool inertiaPre =
         UsesInertiaTarget(fx.genericInertia, RenderSide(w, scale), RenderSide(h, scale));
     const bool hasStudio = fx.studio.inField && fx.FindParam("Studio_3D");
-    WarmSampler samplers[16];
+    WarmSampler samplers[20];
     if (ClaimWarmUp(fx.mainProgram))
     {
         const bool studio = hasStudio && fx.ParamOr("Studio_3D", 0.0f) > 0.001f;
         DrawMain(kit, fx.mainProgram, samplers, MainSamplers(fx, studio, inertiaPre, samplers));
+    }
+    // The tiles no displacement reaches draw with the program for inertia off, when there is one.
+    if (Program* still = StillProgramAtSetUp(fx); still && ClaimWarmUp(*still))
+    {
+        const bool studio = hasStudio && fx.ParamOr("Studio_3D", 0.0f) > 0.001f;
+        DrawMain(kit, *still, samplers, MainSamplers(fx, studio, false, samplers));
     }
     // The general program draws while a new combination compiles, with the look on or off.
     Program& general = fx.variants.store[MainVariantState::kGeneral];
@@ -87,6 +97,7 @@ void WarmUpPrograms(FXBase& fx)
     kit.quad = &fx.quad;
     kit.hostFormat = BoundFramebufferFormat();
     WarmUpMain(fx, kit);
+    if (fx.tiles.ready) WarmUpMainTiles(fx.tiles, kit);
     WarmUpBlit(fx, kit);
     if (fx.studio.inField && fx.FindParam("Studio_3D")) WarmUpStudioField(fx.studio, kit);
     if (fx.motionReveal) WarmUpStabilisation(fx.stab, kit);

@@ -2,9 +2,12 @@
 // ---------------------------------------------------------------- framework entry
 void main()
 {
-    vec2 uv0 = i_uv / maxUV;
-    fxUV = i_uv;
-    fxUV0 = i_uv;
+    // The position from the window, not from the vertices: the quad and the tiles then give every
+    // pixel the same bits, and an 8-bit tap on a texel centre lands where it would in one quad.
+    vec2 uv0 = (gl_FragCoord.xy - fxView.xy) / fxView.zw;
+    vec2 pixUV = uv0 * maxUV;
+    fxUV = pixUV;
+    fxUV0 = pixUV;
 #if FX_GENERIC_INERTIA
     if (Inertia > 0.0)
     {
@@ -34,7 +37,7 @@ void main()
         float dl = length(Dm);
         if (dl > 0.02) Dm *= 0.02 / dl;
         Dm *= smoothstep(0.0015, 0.005, dl);
-        fxUV = i_uv - Dm * Inertia * maxUV;
+        fxUV = pixUV - Dm * Inertia * maxUV;
     }
 #endif
     fxMainQuarn();
@@ -47,7 +50,7 @@ void main()
 #if FX_MOTION_REVEAL
     if (Motion_Mode > 0.5 && Motion > 0.001)
     {
-        float mv = smoothstep(0.02, 0.5, texture(revealField, i_uv).r);
+        float mv = smoothstep(0.02, 0.5, texture(revealField, pixUV).r);
         fragColor = mix(srcPM(uv0), fragColor, mix(1.0, mv, Motion));
     }
 #endif

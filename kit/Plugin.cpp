@@ -224,6 +224,11 @@ const char* Plugin::VertexText()
     return kVertexText;
 }
 
+const char* Plugin::MainVertexText() const
+{
+    return kVertexText;
+}
+
 void Plugin::SendClockUniforms(Program& p)
 {
     SetUniform1f(p, "time", clock.time);
@@ -273,7 +278,7 @@ FFResult Effect::InitGL(const FFGLViewportStruct* vp)
         return FF_FAIL;
     }
     ShaderSource vs;
-    vs.Append("kit vertex text", kVertexText);
+    vs.Append("kit vertex text", MainVertexText());
     bool ok = CompileProgram(mainProgram, vs, BuildFragmentSource(fragmentText)) &&
               CreateQuad(quad) && PrepareGL() == FF_SUCCESS;
     if (!ok)

@@ -101,6 +101,8 @@ public:
     ShaderSource BuildFragmentSource(const ShaderSource& body) const;
     // The vertex text that outputs i_uv = vUV * maxUV.
     static const char* VertexText();
+    // The vertex text of the main program: VertexText() unless a framework draws its own way.
+    virtual const char* MainVertexText() const;
 
     // time, deltaTime, frame, resolution, bpm, phase on the current program p.
     void SendClockUniforms(Program& p);

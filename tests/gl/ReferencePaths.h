@@ -18,4 +18,5 @@ inline void UseReferencePaths(FXBase& fx)
     fx.debris.oneDrawProgram = true;
     fx.stab.historyInOnePass = true;
     fx.studio.inField = false;
+    fx.tiles.enabled = false;
 }

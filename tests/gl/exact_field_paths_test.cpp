@@ -29,6 +29,7 @@ std::unique_ptr<HostClockGlimmark> Make(const Settings& s, const FFGLViewportStr
         if (!fx->FindParam(name) || !fx->FindParam(name)->SetValue(value)) return nullptr;
     fx->physics.signalTarget = fast;
     fx->physics.displacementTarget = fast;
+    fx->tiles.enabled = false; // one quad: main_tiles_test covers tiles
     if (fx->InitGL(&vp) != FF_SUCCESS) return nullptr;
     return fx;
 }

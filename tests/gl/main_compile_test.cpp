@@ -37,6 +37,7 @@ std::unique_ptr<WatchedGlimmark> Make(const FFGLViewportStruct& vp, bool special
 {
     auto fx = std::make_unique<WatchedGlimmark>();
     fx->variants.enabled = specialised;
+    fx->tiles.enabled = false; // one quad, one program a frame: main_tiles_test covers tiles
     if (fx->InitGL(&vp) != FF_SUCCESS) return nullptr;
     return fx;
 }

@@ -87,6 +87,7 @@ std::unique_ptr<HostClockGlimmark> Make(const Settings& s, const FFGLViewportStr
     for (const auto& [name, value] : s.values)
         if (!fx->FindParam(name) || !fx->FindParam(name)->SetValue(value)) return nullptr;
     fx->variants.enabled = specialised;
+    fx->tiles.enabled = false; // one quad, one program a frame: main_tiles_test covers tiles
     if (fx->InitGL(&vp) != FF_SUCCESS) return nullptr;
     return fx;
 }

@@ -29,6 +29,7 @@ std::unique_ptr<Vimo_Glimmark> Make(const FFGLViewportStruct& vp, bool split,
     fx->debris.splitStages = split;
     fx->debris.piecesFromTextures = piecesFromTextures;
     fx->debris.everyPieceAtEveryPixel = everyPieceAtEveryPixel;
+    fx->tiles.enabled = false; // one quad: main_tiles_test covers tiles
     if (fx->InitGL(&vp) != FF_SUCCESS) return nullptr;
     return fx;
 }

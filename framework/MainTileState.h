@@ -1,0 +1,30 @@
+// Per-instance state of the main pass in tiles: the targets that mark the tiles a displacement
+// may reach, their programs and the vertex array the tiles are drawn with.
+#pragma once
+
+#include "kit/Program.h"
+#include "kit/RenderTarget.h"
+
+struct MainTileState
+{
+    // Output pixels per tile side.
+    static constexpr int kTileSide = 64;
+    // The texture unit the main program's vertex text reads the tile mask from: past the 16 the
+    // fragment text may use, saved and restored around the draws.
+    static constexpr int kMaskUnit = 16;
+
+    // Targets that only grow; a frame uses their lower left corner.
+    RenderTarget blocks; // R32F, one texel per 4x4 field texels
+    RenderTarget mask;   // R8, one texel per tile
+    Program blockProgram;
+    Program maskProgram;
+    GLuint emptyVertexArray = 0;
+    bool ready = false; // programs and vertex array made at GL set-up
+
+    // This frame's grid, valid after a successful RunMainTiles.
+    int across = 0, down = 0;
+    float stepU = 1.0f, stepV = 1.0f;
+
+    // Off: every frame draws one quad with one program (tests compare the two).
+    bool enabled = true;
+};

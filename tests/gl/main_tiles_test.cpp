@@ -1,0 +1,287 @@
+// The main pass in tiles against one quad: the walking clip through two in-process instances, one
+// drawing the tiles no displacement reaches with the program for inertia off, stays within the
+// faster-path tolerance on every path a frame can take (host framebuffer, scaled target, debris
+// canvas); frames with the studio look or motion reveal draw one quad. Every pixel the main text
+// moves lies in a marked tile (against the displacement field read back). The program for the
+// still tiles is compiled in the driver's background, and the mask's unit comes back as it was.
+#include "effects/Vimo_Glimmark.h"
+#include "framework/MainVariants.h"
+#include "tests/gl/CompileHooks.h"
+#include "tests/gl/HostClockGlimmark.h"
+#include "tests/gl/InProcessFrame.h"
+#include "tests/gl/PathPair.h"
+#include "tests/gl/Tolerance.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+using namespace mainvariant;
+
+namespace
+{
+const int kFrames = 30;
+
+struct Settings
+{
+    const char* name;
+    std::vector<std::pair<const char*, float>> values;
+    bool tiled;           // frames are drawn in tiles
+    int w = 640, h = 360; // 10 x 6 tiles
+};
+
+void PrintTo(const Settings& s, std::ostream* os)
+{
+    *os << s.name;
+}
+
+const Settings kCases[] = {
+    {"defaults", {}, true},
+    {"odd", {}, true, 333, 211}, // tiles cut by the right and top edges
+    {"tall", {{"Inertia", 2.0f}}, true, 240, 420},
+    {"volume", {{"Volume_3D", 0.6f}, {"Inertia", 2.0f}}, true},
+    {"scaled", {{"Render_Scale", 3.0f}}, true}, // 50 %: a target of its own, blitted back
+    {"debris", {{"Material", 2.0f}, {"Debris", 1.0f}}, true},
+    {"hue", {{"Hue", 0.3f}, {"Softness", 0.3f}}, true},
+    {"person3d", {{"Scope", 1.0f}, {"Studio_3D", 0.8f}}, true},
+    {"reveal", {{"Scope", 1.0f}, {"Motion_Mode", 1.0f}, {"Motion", 0.7f}}, true},
+    {"still", {{"Inertia", 0.0f}}, false},
+};
+
+std::unique_ptr<HostClockGlimmark> Make(const std::vector<std::pair<const char*, float>>& values,
+                                        const FFGLViewportStruct& vp, bool tiles)
+{
+    auto fx = std::make_unique<HostClockGlimmark>();
+    for (const auto& [name, value] : values)
+        if (!fx->FindParam(name) || !fx->FindParam(name)->SetValue(value)) return nullptr;
+    fx->tiles.enabled = tiles;
+    if (fx->InitGL(&vp) != FF_SUCCESS) return nullptr;
+    return fx;
+}
+
+// Tiles marked in the last frame's mask (its lower left corner), and tiles in all.
+std::pair<int, int> MarkedTiles(const MainTileState& t)
+{
+    const std::vector<float> m =
+        InProcessFrame::ReadTexture(t.mask.texture, t.mask.width, t.mask.height);
+    int marked = 0;
+    for (int y = 0; y < t.down; ++y)
+        for (int x = 0; x < t.across; ++x)
+            marked += m[(size_t(y) * size_t(t.mask.width) + size_t(x)) * 4] > 0.5f;
+    return {marked, t.across * t.down};
+}
+
+// The main text's displacement at every pixel of a w x h pass, worked out from the displacement
+// field's half floats: nine bilinear taps (clamped to the edge) at the spiral's offsets, weights 2,
+// 1, ..., 1. Returns the length of the mean per pixel, rows bottom-up.
+std::vector<double> MeanDisplacement(const std::vector<float>& field, int fw, int fh, int w, int h)
+{
+    auto texel = [&](int x, int y, int c)
+    {
+        x = std::min(std::max(x, 0), fw - 1);
+        y = std::min(std::max(y, 0), fh - 1);
+        return double(field[(size_t(y) * size_t(fw) + size_t(x)) * 4 + size_t(c)]);
+    };
+    auto tap = [&](double u, double v, int c)
+    {
+        u = std::min(std::max(u, 0.0), 1.0) * fw - 0.5;
+        v = std::min(std::max(v, 0.0), 1.0) * fh - 0.5;
+        const int x = int(std::floor(u)), y = int(std::floor(v));
+        const double a = u - x, b = v - y;
+        return (texel(x, y, c) * (1 - a) + texel(x + 1, y, c) * a) * (1 - b) +
+               (texel(x, y + 1, c) * (1 - a) + texel(x + 1, y + 1, c) * a) * b;
+    };
+    std::vector<double> out(size_t(w) * size_t(h));
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px)
+        {
+            const double u = (px + 0.5) / w, v = (py + 0.5) / h;
+            double mx = 0.0, my = 0.0;
+            for (int k = 0; k < 9; ++k)
+            {
+                const double an = 2.39996 * k, rr = k == 0 ? 0.0 : 0.04 * std::sqrt(k / 8.0);
+                const double ou = std::cos(an) * rr * h / w, ov = std::sin(an) * rr;
+                const double wk = k == 0 ? 2.0 : 1.0;
+                mx += wk * tap(u + ou, v + ov, 0);
+                my += wk * tap(u + ou, v + ov, 1);
+            }
+            out[size_t(py) * size_t(w) + size_t(px)] = std::hypot(mx, my) / 10.0;
+        }
+    return out;
+}
+
+class MainTiles : public testing::TestWithParam<Settings>
+{
+};
+} // namespace
+
+// Every pixel the main text moves (mean displacement past 0.0015) lies in a marked tile, so the
+// program without inertia never draws one; and the walk leaves unmarked tiles.
+TEST(MainTilesMask, EveryPixelTheTextMovesIsInAMarkedTile)
+{
+    const struct
+    {
+        std::vector<std::pair<const char*, float>> values;
+        int w, h;
+    } cases[] = {{{}, 640, 360}, {{{"Inertia", 2.0f}}, 333, 211}, {{}, 240, 420}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        InProcessFrame frame;
+        ASSERT_TRUE(frame.Start(c.w, c.h));
+        auto fx = Make(c.values, frame.Viewport(), true);
+        ASSERT_TRUE(fx);
+        int moved = 0, unmarked = 0;
+        for (int f = 0; f < 24; ++f)
+        {
+            frame.SetInput(ffglhost::RenderClipFrame(f, c.w, c.h).rgba, c.w, c.h);
+            ASSERT_EQ(frame.Frame(*fx, f / 24.0), FF_SUCCESS);
+            ASSERT_TRUE(fx->lastFrame.tiled);
+            const RenderTarget& d = fx->physics.displacement;
+            const std::vector<double> mean =
+                MeanDisplacement(InProcessFrame::ReadTexture(d.texture, d.width, d.height), d.width,
+                                 d.height, c.w, c.h);
+            const MainTileState& t = fx->tiles;
+            const std::vector<float> mask =
+                InProcessFrame::ReadTexture(t.mask.texture, t.mask.width, t.mask.height);
+            auto marked = [&](int tx, int ty)
+            { return mask[(size_t(ty) * size_t(t.mask.width) + size_t(tx)) * 4] > 0.5f; };
+            for (int py = 0; py < c.h; ++py)
+                for (int px = 0; px < c.w; ++px)
+                    if (mean[size_t(py) * size_t(c.w) + size_t(px)] > 0.0015)
+                    {
+                        ++moved;
+                        ASSERT_TRUE(
+                            marked(px / MainTileState::kTileSide, py / MainTileState::kTileSide))
+                            << "frame " << f << ", pixel " << px << "," << py << " moves by "
+                            << mean[size_t(py) * size_t(c.w) + size_t(px)];
+                    }
+            for (int ty = 0; ty < t.down; ++ty)
+                for (int tx = 0; tx < t.across; ++tx)
+                    unmarked += !marked(tx, ty);
+        }
+        EXPECT_GT(moved, 0) << "the body moves";
+        EXPECT_GT(unmarked, 0) << "and leaves still tiles";
+        fx->DeInitGL();
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_P(MainTiles, StayWithinTheToleranceOfOneQuad)
+{
+    const Settings& s = GetParam();
+    InProcessFrame frame;
+    ASSERT_TRUE(frame.Start(s.w, s.h));
+    const FFGLViewportStruct vp = frame.Viewport();
+    std::unique_ptr<HostClockGlimmark> tiled = Make(s.values, vp, true),
+                                       quad = Make(s.values, vp, false);
+    ASSERT_TRUE(tiled && quad);
+
+    int mixedFrames = 0; // frames drawn with both kinds of tile
+    for (int f = 0; f < kFrames; ++f)
+    {
+        SCOPED_TRACE(f);
+        PathOutputs out;
+        ASSERT_TRUE(DrawClipFrameBothWays(frame, *tiled, *quad, f, s.w, s.h, out));
+        ASSERT_FALSE(quad->lastFrame.tiled);
+        ASSERT_EQ(tiled->lastFrame.tiled, s.tiled);
+        if (!s.tiled)
+        {
+            ASSERT_EQ(out.fast, out.reference) << "one quad, the same program";
+            continue;
+        }
+        const auto [marked, all] = MarkedTiles(tiled->tiles);
+        mixedFrames += marked > 0 && marked < all;
+        EXPECT_TRUE(tolerance::ObservablySame(out.fast, out.reference, s.w, s.h));
+    }
+    if (s.tiled)
+    {
+        EXPECT_GE(mixedFrames, kFrames / 2) << "the walk leaves still and moved tiles";
+    }
+    tiled->DeInitGL();
+    quad->DeInitGL();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, MainTiles, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Settings>& i) { return i.param.name; });
+
+// The still tiles' program of a combination the set-up did not make is compiled in the driver's
+// background once the frame's own program is in use; until the driver reports it complete the
+// frame draws one quad, and no status query may wait.
+TEST(MainTilesCompile, OneQuadUntilTheStillProgramIsComplete)
+{
+    InProcessFrame frame;
+    ASSERT_TRUE(frame.Start(320, 180));
+    frame.SetInput(ffglhost::RenderClipFrame(6, 320, 180).rgba, 320, 180);
+    auto fx = Make({}, frame.Viewport(), true);
+    ASSERT_TRUE(fx);
+    if (!fx->variants.background) GTEST_SKIP() << "no background compiles on this GL";
+    int f = 0;
+    ASSERT_EQ(frame.Frame(*fx, f++ / 24.0), FF_SUCCESS);
+    ASSERT_TRUE(fx->lastFrame.tiled) << "the set-up made both programs";
+
+    CompileHooks hooks;
+    hooks.Hold(true);
+    ASSERT_TRUE(fx->FindParam("Volume_3D")->SetValue(0.6f));
+    const int key = int(kInertia | kVolume), still = int(kVolume);
+    for (int k = 0; k < MainVariantState::kSettleFrames + 3; ++k)
+    {
+        ASSERT_EQ(frame.Frame(*fx, f++ / 24.0), FF_SUCCESS);
+        EXPECT_FALSE(fx->lastFrame.tiled) << "frame " << k;
+    }
+    EXPECT_EQ(fx->variants.compiling, key);
+    hooks.Hold(false);
+    ASSERT_EQ(frame.Frame(*fx, f++ / 24.0),
+              FF_SUCCESS); // takes the frame's program, starts the still one
+    EXPECT_EQ(fx->variants.active, key);
+    EXPECT_EQ(fx->variants.compiling, still);
+    EXPECT_FALSE(fx->lastFrame.tiled);
+    hooks.Hold(true);
+    for (int k = 0; k < 3; ++k)
+    {
+        ASSERT_EQ(frame.Frame(*fx, f++ / 24.0), FF_SUCCESS);
+        EXPECT_FALSE(fx->lastFrame.tiled);
+    }
+    hooks.Hold(false);
+    ASSERT_EQ(frame.Frame(*fx, f++ / 24.0), FF_SUCCESS);
+    EXPECT_TRUE(fx->lastFrame.tiled);
+    const CompileCounts c = hooks.Counts();
+    EXPECT_EQ(c.links, 2);
+    EXPECT_EQ(c.waitingQueries, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    fx->DeInitGL();
+}
+
+// The tile mask is read by the vertex text on a unit past the 16 the host state guard restores:
+// a host's texture there is still bound after a tiled frame, on the host's active unit.
+TEST(MainTilesCompile, TheMaskUnitComesBackAsItWas)
+{
+    InProcessFrame frame;
+    ASSERT_TRUE(frame.Start(320, 180));
+    frame.SetInput(ffglhost::RenderClipFrame(6, 320, 180).rgba, 320, 180);
+    auto fx = Make({}, frame.Viewport(), true);
+    ASSERT_TRUE(fx);
+    GLuint hostTexture = 0;
+    glGenTextures(1, &hostTexture);
+    glActiveTexture(GL_TEXTURE0 + MainTileState::kMaskUnit);
+    glBindTexture(GL_TEXTURE_2D, hostTexture);
+    glActiveTexture(GL_TEXTURE3);
+    ASSERT_EQ(frame.Frame(*fx, 0.0), FF_SUCCESS);
+    ASSERT_TRUE(fx->lastFrame.tiled);
+    GLint active = 0, bound = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glActiveTexture(GL_TEXTURE0 + MainTileState::kMaskUnit);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(active, GL_TEXTURE3);
+    EXPECT_EQ(GLuint(bound), hostTexture);
+    glDeleteTextures(1, &hostTexture);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    fx->DeInitGL();
+}
