@@ -147,7 +147,8 @@ FFResult FXBase::PrepareGL()
         PrepareDebrisPrograms(debris, background,
                               SelectMaterialShape(ParamOr("Material", 0.0f), autoMaterial));
     // Optional: without it the main pass is one quad.
-    if (genericInertia && physics.UsesDisplacementTarget() && tiles.enabled)
+    if (tiles.enabled &&
+        ((genericInertia && physics.UsesDisplacementTarget()) || FindParam("Studio_3D")))
         PrepareMainTiles(tiles);
     PrepareMainVariants(*this);
     // A driver may generate a program's code at its first draw: draw them now, not in a show.

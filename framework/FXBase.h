@@ -97,7 +97,8 @@ public:
     {
         int rW = 0, rH = 0;
         float scale = 1.0f;
-        int path = 0;       // 0 direct, 1 scaled, 2 debris
-        bool tiled = false; // the main pass drew in tiles with two programs
+        int path = 0;         // 0 direct, 1 scaled, 2 debris
+        bool tiled = false;   // the main pass drew in tiles with more than one program
+        int tilePrograms = 0; // how many programs drew its tiles
     } lastFrame;
 };

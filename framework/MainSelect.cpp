@@ -13,6 +13,16 @@ using namespace mainvariant;
 
 namespace
 {
+// A tile class's key: the frame's without inertia where no displacement reaches (bit 0 clear),
+// without the edge tube where it cannot show (bit 1 clear).
+unsigned TileKey(unsigned frameKey, int tileClass, unsigned available)
+{
+    unsigned k = frameKey;
+    if (!(tileClass & 1)) k &= ~unsigned(kInertia);
+    if (!(tileClass & 2)) k |= kNoRim;
+    return Canonical(k, available);
+}
+
 // The same comparisons the general text makes on the same float values.
 unsigned FrameKey(const MainVariantState& v, bool inertiaPre)
 {
@@ -99,7 +109,7 @@ void PrepareMainVariants(FXBase& fx)
     unsigned allowed = 0;
     if (v.inertia) allowed |= kInertia;
     if (fx.genericInertia) allowed |= kInertiaPre;
-    if (v.studio3D) allowed |= kStudio3D;
+    if (v.studio3D) allowed |= kStudio3D | kNoRim;
     if (v.motionMode && v.motion) allowed |= kReveal;
     if (v.volume) allowed |= kVolume;
     v.background = BackgroundCompileAvailable();
@@ -115,20 +125,23 @@ void PrepareMainVariants(FXBase& fx)
     const unsigned key = FrameKey(
         v, UsesInertiaTarget(fx.genericInertia, RenderSide(w, scale), RenderSide(h, scale)));
     if (Compile(fx, key)) Activate(fx, int(key));
-    // The tiles no displacement reaches draw with inertia off.
-    if (fx.tiles.ready && (key & kInertia) && !(key & kInertiaPre))
+    // The tiles' programs for the same switches: without inertia where no displacement
+    // reaches, without the edge tube where it cannot show.
+    if (!fx.tiles.ready) return;
+    for (int c = 0; c < kTileClasses; ++c)
     {
-        const unsigned still = Canonical(key & ~unsigned(kInertia), v.available);
-        if (Compile(fx, still)) v.setUpStill = int(still);
+        const unsigned k = TileKey(key, c, v.available);
+        if (k != key && !v.store[k].Ready() && !v.failed[k]) Compile(fx, k);
     }
 }
 
-Program* StillProgramAtSetUp(FXBase& fx)
+int TileProgramsAtSetUp(FXBase& fx, Program* out[kTileClasses])
 {
     MainVariantState& v = fx.variants;
-    if (v.setUpStill < 0 || v.setUpStill == v.active || !v.store[v.setUpStill].Ready())
-        return nullptr;
-    return &v.store[v.setUpStill];
+    int n = 0;
+    for (int k = 0; k < mainvariant::kKeys; ++k)
+        if (k != v.active && v.store[k].Ready() && n < kTileClasses) out[n++] = &v.store[k];
+    return n;
 }
 
 void SelectMainProgram(FXBase& fx, const FrameContext& fc)
@@ -166,22 +179,29 @@ void SelectMainProgram(FXBase& fx, const FrameContext& fc)
     glUseProgram(fx.mainProgram.id);
 }
 
-Program* StillProgram(FXBase& fx, const FrameContext& fc)
+bool TilePrograms(FXBase& fx, const FrameContext& fc, Program* out[kTileClasses])
 {
+    std::fill(out, out + kTileClasses, nullptr);
     MainVariantState& v = fx.variants;
-    if (!fx.tiles.ready || !fx.tiles.enabled || !v.available || !v.enabled ||
-        !(v.available & kInertia) || fc.inertiaPre)
-        return nullptr;
-    const unsigned key = FrameKey(v, false);
-    if (!(key & kInertia)) return nullptr;
-    const int still = int(Canonical(key & ~unsigned(kInertia), v.available));
-    if (still == v.active) return nullptr;
-    if (v.store[still].Ready()) return &v.store[still];
-    // Once the frame's own program is in use, so a combination only passed through (or not
-    // settled yet) costs nothing.
-    if (!v.failed[still] && v.background && v.compiling < 0 && v.active == int(key))
-        StartCompile(fx, still);
-    return v.store[still].Ready() ? &v.store[still] : nullptr;
+    if (!fx.tiles.ready || !fx.tiles.enabled || !v.available || !v.enabled) return false;
+    const unsigned key = FrameKey(v, fc.inertiaPre);
+    bool any = false;
+    for (int c = 0; c < kTileClasses; ++c)
+    {
+        const unsigned k = TileKey(key, c, v.available);
+        if (k == key) continue;
+        Program& p = v.store[k];
+        // Once the frame's own program is in use, so a combination only passed through (or not
+        // settled yet) costs nothing; one compile at a time.
+        if (!p.Ready() && !v.failed[k] && v.background && v.compiling < 0 && v.active == int(key))
+            StartCompile(fx, int(k));
+        if (p.Ready())
+        {
+            out[c] = &p;
+            any = true;
+        }
+    }
+    return any;
 }
 
 void ReleaseMainVariants(FXBase& fx)
@@ -192,7 +212,6 @@ void ReleaseMainVariants(FXBase& fx)
     for (Program& p : v.store)
         ReleaseProgram(p);
     v.active = MainVariantState::kGeneral;
-    v.setUpStill = -1;
     v.pending = -1;
     v.pendingFrames = 0;
     std::fill(std::begin(v.failed), std::end(v.failed), false);

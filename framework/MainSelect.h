@@ -14,13 +14,19 @@ void PrepareMainVariants(FXBase& fx);
 // uniforms, which the kit sent to the previous one. Never waits for the compiler.
 void SelectMainProgram(FXBase& fx, const FrameContext& fc);
 
-// Main pass in tiles: the program this frame's switches select with inertia off, for the tiles
-// no displacement reaches, or nullptr while there is none. Call after SelectMainProgram. Starts
-// its compile in the driver's background when nothing else compiles; never waits for it.
-Program* StillProgram(FXBase& fx, const FrameContext& fc);
+// The main pass in tiles sorts its tiles into classes: bit 0 set where a displacement may reach
+// the tile, bit 1 where the studio look's edge tube may show.
+constexpr int kTileClasses = 4;
 
-// GL set-up, after PrepareMainVariants: the still tiles' program it compiled, or nullptr.
-Program* StillProgramAtSetUp(FXBase& fx);
+// Main pass in tiles, after SelectMainProgram: for each tile class, the program for this frame's
+// switches with what cannot show there left out, or nullptr where that is the frame's own program
+// or not compiled yet. Starts one missing compile in the driver's background when nothing else
+// compiles; never waits for it. False when every class draws with the frame's program.
+bool TilePrograms(FXBase& fx, const FrameContext& fc, Program* out[kTileClasses]);
+
+// GL set-up, after PrepareMainVariants: the compiled programs other than the one in use (the
+// tiles' programs it made), up to kTileClasses; returns how many.
+int TileProgramsAtSetUp(FXBase& fx, Program* out[kTileClasses]);
 
 // GL release: every program but the one in `mainProgram`, which the kit releases.
 void ReleaseMainVariants(FXBase& fx);

@@ -14,8 +14,8 @@ struct MainTileState
     static constexpr int kMaskUnit = 16;
 
     // Targets that only grow; a frame uses their lower left corner.
-    RenderTarget blocks; // R32F, one texel per 4x4 field texels
-    RenderTarget mask;   // R8, one texel per tile
+    RenderTarget blocks; // RGBA32F, one texel per 4x4 field texels
+    RenderTarget mask;   // RG8, one texel per tile: its class
     Program blockProgram;
     Program maskProgram;
     GLuint emptyVertexArray = 0;

@@ -1,6 +1,7 @@
 // The main pass in tiles: the block and tile passes, the tile draw and their GL resources.
 #include "framework/MainTiles.h"
 
+#include "gpu/ClearTarget.h"
 #include "gpu/FieldPass.h"
 #include "gpu/WarmUp.h"
 
@@ -18,13 +19,17 @@ namespace
 constexpr float kThreshold = 0.0015f * 0.99f;
 
 // Targets only grow: a pass draws into the corner it needs, so a size that comes and goes (render
-// scale, a resize) makes no new objects.
+// scale, a resize) makes no new objects. Cleared when made: the passes draw with the host's
+// blending, which keeps a share of whatever new memory holds.
 bool Fit(RenderTarget& target, int width, int height, GLenum format)
 {
     if (target.Exists() && target.width >= width && target.height >= height) return true;
     const int w = std::max(width, target.width), h = std::max(height, target.height);
     ReleaseTarget(target);
-    return CreateTarget(target, w, h, format);
+    if (!CreateTarget(target, w, h, format)) return false;
+    FramebufferScope bound(target.framebuffer);
+    ClearBoundTarget();
+    return true;
 }
 } // namespace
 
@@ -47,25 +52,35 @@ bool PrepareMainTiles(MainTileState& t)
     return t.ready;
 }
 
-bool RunMainTiles(MainTileState& t, const FrameContext& fc, GLuint displacement, int width,
-                  int height, float resolutionX, float resolutionY)
+bool RunMainTiles(MainTileState& t, const FrameContext& fc, const TileInputs& in)
 {
     t.across = t.down = 0;
-    if (!t.ready || !t.enabled || !displacement || width <= 0 || height <= 0) return false;
-    const float aspect = resolutionY / resolutionX;
+    if (!t.ready || !t.enabled || !in.maskField || in.width <= 0 || in.height <= 0) return false;
+    const float aspect = in.resolutionY / in.resolutionX;
     if (!(aspect > 0.0f) || !std::isfinite(aspect)) return false;
-    const int across = (width + MainTileState::kTileSide - 1) / MainTileState::kTileSide;
-    const int down = (height + MainTileState::kTileSide - 1) / MainTileState::kTileSide;
+    const int across = (in.width + MainTileState::kTileSide - 1) / MainTileState::kTileSide;
+    const int down = (in.height + MainTileState::kTileSide - 1) / MainTileState::kTileSide;
     const int blocksW = (fc.fieldW + 3) / 4, blocksH = (fc.fieldH + 3) / 4;
-    if (!Fit(t.blocks, blocksW, blocksH, GL_R32F) || !Fit(t.mask, across, down, GL_R8))
+    if (!Fit(t.blocks, blocksW, blocksH, GL_RGBA32F) || !Fit(t.mask, across, down, GL_RG8))
         return false;
 
-    const float stepU = float(MainTileState::kTileSide) / float(width);
-    const float stepV = float(MainTileState::kTileSide) / float(height);
+    // The tube as make3DPM draws it: width "Studio_3D" * 0.6, contour value cb, and a noise of at
+    // most kNoise times the half width either way; where |wide blur - cb| passes kReach half
+    // widths it returns nothing. The margin covers the filtered taps' rounding.
+    constexpr float kNoise = 0.5f * 0.55f * 1.2f, kReach = 1.0f + kNoise, kMargin = 0.01f;
+    const float cb = 0.5f + 0.2f * 0.35f;
+    const float studio = std::isfinite(in.studio3D) ? in.studio3D : 1.0f;
+    const float halfWidth = 0.05f + 0.14f * std::max(studio * 0.6f, 0.0f);
+    const float reach = halfWidth * kReach + kMargin;
+
+    const float stepU = float(MainTileState::kTileSide) / float(in.width);
+    const float stepV = float(MainTileState::kTileSide) / float(in.height);
     {
         FieldPass pass(t.blocks, t.blockProgram);
         glViewport(0, 0, blocksW, blocksH);
-        pass.Bind(0, "dispTex", displacement);
+        pass.Bind(0, "dispTex", in.displacement ? in.displacement : in.maskField);
+        pass.Bind(1, "fieldTex", in.maskField);
+        SetUniform1i(t.blockProgram, "hasDisplacement", in.displacement ? 1 : 0);
         DrawQuad(*fc.quad);
     }
     {
@@ -76,6 +91,9 @@ bool RunMainTiles(MainTileState& t, const FrameContext& fc, GLuint displacement,
         SetUniform1f(t.maskProgram, "aspect", aspect);
         SetUniform1f(t.maskProgram, "threshold", kThreshold);
         SetUniform2f(t.maskProgram, "fieldSize", float(fc.fieldW), float(fc.fieldH));
+        SetUniform1i(t.maskProgram, "allMoved", in.allMoved ? 1 : 0);
+        SetUniform1f(t.maskProgram, "rimLo", cb - reach);
+        SetUniform1f(t.maskProgram, "rimHi", cb + reach);
         DrawQuad(*fc.quad);
     }
     t.across = across;
@@ -85,13 +103,14 @@ bool RunMainTiles(MainTileState& t, const FrameContext& fc, GLuint displacement,
     return true;
 }
 
-void SetTileUniforms(const MainTileState& t, Program& p, int kind)
+void SetTileUniforms(const MainTileState& t, Program& p, unsigned classes)
 {
-    SetUniform1i(p, "fxTiles", kind);
-    if (kind == 0) return;
+    SetUniform1i(p, "fxTiles", int(classes));
+    // A quad leaves the mask's sampler on unit 0, as the set-up's warm-up draws it.
+    SetUniform1i(p, "fxTileMask", classes ? MainTileState::kMaskUnit : 0);
+    if (classes == 0) return;
     SetUniform1i(p, "fxTilesAcross", t.across);
     SetUniform2f(p, "fxTileStep", t.stepU, t.stepV);
-    SetUniform1i(p, "fxTileMask", MainTileState::kMaskUnit);
 }
 
 void DrawMainTiles(const MainTileState& t)
@@ -112,9 +131,10 @@ void DrawMainTiles(const MainTileState& t)
 void WarmUpMainTiles(MainTileState& t, WarmUpKit& kit)
 {
     if (ClaimWarmUp(t.blockProgram))
-        WarmUpDraw(kit, t.blockProgram, {{"dispTex", GL_RG16F}}, {GLenum(GL_R32F)});
+        WarmUpDraw(kit, t.blockProgram, {{"dispTex", GL_RG16F}, {"fieldTex", GL_RGBA16F}},
+                   {GLenum(GL_RGBA32F)});
     if (ClaimWarmUp(t.maskProgram))
-        WarmUpDraw(kit, t.maskProgram, {{"blockTex", GL_R32F}}, {GLenum(GL_R8)});
+        WarmUpDraw(kit, t.maskProgram, {{"blockTex", GL_RGBA32F}}, {GLenum(GL_RG8)});
 }
 
 void ReleaseMainTiles(MainTileState& t)

@@ -7,23 +7,35 @@
 // The main pass takes nine taps of the displacement field at every pixel, and below 0.0015 the
 // displacement moves nothing. A tile whose taps can only read shorter ones draws the same pixels
 // with the program for inertia off; on a software rasteriser that halves the main pass where the
-// picture is still.
+// picture is still. Likewise the studio look's edge tube shows only where the mask field's wide
+// blur lies near its contour value, and a tile that cannot reach that band draws with the look
+// without the tube.
 
 // GL set-up: compiles the two small programs and makes the vertex array. False leaves tiles off.
 bool PrepareMainTiles(MainTileState& t);
 
-// Marks the tiles of a width x height main pass whose pixels may be displaced. `resolution` is
-// what the main program's `resolution` holds (its taps reach 0.04 of the height, scaled by height
-// over width across). Binds its own targets; the caller restores the viewport. False when the grid
-// cannot be made: the frame then draws one quad.
-bool RunMainTiles(MainTileState& t, const FrameContext& fc, GLuint displacement, int width,
-                  int height, float resolutionX, float resolutionY);
+// What a frame's tile passes read.
+struct TileInputs
+{
+    GLuint displacement = 0; // the displacement field, or 0 (then no tile counts as displaced)
+    bool allMoved = false;   // every tile counts as displaced (inertia from the low-passed target)
+    GLuint maskField = 0;    // the mask field (b: the wide blur the edge tube follows)
+    float studio3D = 0.0f;   // "Studio_3D"; at or below 0.001 the look is off
+    int width = 0, height = 0;
+    float resolutionX = 0.0f, resolutionY = 0.0f; // the main program's `resolution`
+};
 
-// Sets the vertex text's uniforms on the current program p: kind 0 draws the quad, 1 the tiles no
-// displacement reaches, 2 the others.
-void SetTileUniforms(const MainTileState& t, Program& p, int kind);
+// Sorts the tiles of a width x height main pass into classes (framework/MainSelect.h). The
+// displacement taps reach 0.04 of the height, scaled by height over width across. Binds its own
+// targets; the caller restores the viewport. False when the grid cannot be made: the frame then
+// draws one quad.
+bool RunMainTiles(MainTileState& t, const FrameContext& fc, const TileInputs& in);
 
-// Draws the tiles of the kind set on the current program; restores the vertex array and the
+// Sets the vertex text's uniforms on the current program p: classes 0 draws the quad, else the
+// tiles of each class whose bit is set.
+void SetTileUniforms(const MainTileState& t, Program& p, unsigned classes);
+
+// Draws the tiles of the classes set on the current program; restores the vertex array and the
 // texture of the mask unit.
 void DrawMainTiles(const MainTileState& t);
 

@@ -15,7 +15,6 @@ struct MainVariantState
     static constexpr int kGeneral = mainvariant::kKeys;
     Program store[mainvariant::kKeys + 1];
     int active = kGeneral;
-    int setUpStill = -1; // the still tiles' program compiled at GL set-up, or -1
     bool failed[mainvariant::kKeys] = {};
 
     // Switches this effect's text and capabilities allow fixing; 0 means the general program
@@ -29,7 +28,7 @@ struct MainVariantState
 
     // A combination not compiled yet is compiled once it has held for kSettleFrames frames, so
     // combinations a host only passes through while it ramps several parameters cost nothing.
-    // Compiled programs stay until the GL release, so an instance compiles at most 24.
+    // Compiled programs stay until the GL release, so an instance compiles at most 36.
     static constexpr int kSettleFrames = 3;
     int pending = -1;      // the previous frame's combination
     int pendingFrames = 0; // consecutive frames it has been asked for without a program

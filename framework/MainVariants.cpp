@@ -3,6 +3,9 @@
 
 namespace mainvariant
 {
+const char kRimCall[] =
+    "vec4 rim = rimTube3(uv, edge, tint * 0.3, tint * 1.15 + 0.05, vec3(1.0), 0.9, 0.35, 0.55);";
+
 namespace
 {
 struct Switch
@@ -20,7 +23,17 @@ const Switch kSwitches[] = {
     {kStudio3D, "if (Studio_3D > 0.001)", "if (true)", "if (false)"},
     {kReveal, "if (Motion_Mode > 0.5 && Motion > 0.001)", "if (true)", "if (false)"},
     {kVolume, "vol3D(clamp(col, 0.0, 1.0), uv, Volume_3D)", nullptr, "clamp(col, 0.0, 1.0)"},
+    // The tube returns nothing where it cannot show, and over() of nothing is the picture below.
+    {kNoRim, kRimCall, "vec4 rim = vec4(0.0);", nullptr},
 };
+
+size_t Count(const std::string& text, const char* what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
 
 // Replaces every occurrence, moving the pieces that start after it.
 void ReplaceAll(ShaderSource& src, const std::string& from, const std::string& to)
@@ -41,6 +54,8 @@ unsigned SwitchesIn(const std::string& text)
     unsigned bits = 0;
     for (const Switch& s : kSwitches)
         if (text.find(s.text) != std::string::npos) bits |= s.bit;
+    // Only while the look is the one caller of the tube: an effect's own call keeps it.
+    if (Count(text, "make3DPM(") != 2 || Count(text, "rimTube3(") != 2) bits &= ~unsigned(kNoRim);
     return bits;
 }
 
@@ -48,6 +63,7 @@ unsigned Canonical(unsigned key, unsigned available)
 {
     key &= available;
     if (!(key & kInertia)) key &= ~unsigned(kInertiaPre);
+    if (!(key & kStudio3D)) key &= ~unsigned(kNoRim);
     return key;
 }
 

@@ -16,14 +16,21 @@ enum Bit : unsigned
     kStudio3D = 4u,   // "Studio_3D" > 0.001
     kReveal = 8u,     // "Motion_Mode" > 0.5 and "Motion" > 0.001
     kVolume = 16u,    // "Volume_3D" > 0.001 (the Vimo helpers' finishing step)
+    // The studio look without its edge tube: only for the tiles of the main pass the tube cannot
+    // reach (framework/MainTiles), never a frame's own key.
+    kNoRim = 32u,
 };
-constexpr int kKeys = 32;
+constexpr int kKeys = 64;
+
+// The studio look's edge tube as the common library's make3DPM calls it. Its bounds the tiles use
+// (framework/MainTiles) follow from these arguments.
+extern const char kRimCall[];
 
 // The switches whose conditions occur in the text and can be fixed.
 unsigned SwitchesIn(const std::string& text);
 
 // Drops the bits outside `available` and the ones that do not matter (the pre-pass bit without
-// inertia), so that equal programs get equal keys.
+// inertia, the edge tube without the studio look), so that equal programs get equal keys.
 unsigned Canonical(unsigned key, unsigned available);
 
 // The general text with every available switch fixed to its value in `key`. Lines keep their

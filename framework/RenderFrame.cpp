@@ -175,22 +175,32 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
     lastFrame.scale = fc.renderScale;
     lastFrame.path = int(path);
 
-    // The program for this frame's switches; with inertia on, the tiles no displacement reaches
-    // draw with the one for inertia off once it is compiled. The tile passes bind their own
-    // targets, so they run before the main target is bound.
+    // The program for this frame's switches; the tiles where a part of it cannot show draw with
+    // the program without that part once it is compiled. The tile passes bind their own targets,
+    // so they run before the main target is bound.
     SelectMainProgram(*this, fc);
-    Program* still = StillProgram(*this, fc);
-    const int drawW = offscreen ? targetW : fc.vpW, drawH = offscreen ? targetH : fc.vpH;
-    const float resolutionX = offscreen ? float(targetW) : float(Viewport().width);
-    const float resolutionY = offscreen ? float(targetH) : float(Viewport().height);
-    const bool tiled = still && RunMainTiles(tiles, fc, DisplacementFieldTexture(physics), drawW,
-                                             drawH, resolutionX, resolutionY);
+    Program* tilePrograms[kTileClasses];
+    bool tiled = TilePrograms(*this, fc, tilePrograms);
+    if (tiled)
+    {
+        TileInputs in;
+        in.displacement = genericInertia ? DisplacementFieldTexture(physics) : 0;
+        in.allMoved = fc.inertiaPre;
+        in.maskField = CurrentMaskField(mask);
+        in.studio3D = ParamOr("Studio_3D", 0.0f);
+        in.width = offscreen ? targetW : fc.vpW;
+        in.height = offscreen ? targetH : fc.vpH;
+        in.resolutionX = offscreen ? float(targetW) : float(Viewport().width);
+        in.resolutionY = offscreen ? float(targetH) : float(Viewport().height);
+        tiled = RunMainTiles(tiles, fc, in);
+    }
     if (tiled)
     {
         fc.RestoreViewport();
         glUseProgram(mainProgram.id);
     }
     lastFrame.tiled = tiled;
+    lastFrame.tilePrograms = 0;
 
     {
         std::optional<FramebufferScope> bound;
@@ -226,8 +236,9 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
         const ServicesOn services = ServicesOf(*this);
         const float beat = AdvanceBeat(clock);
 
-        // The current program's uniforms, the effect's hooks and one draw of the given kind.
-        auto drawMain = [&](int kind)
+        // The current program's uniforms, the effect's hooks and one draw: the quad (classes 0)
+        // or the tiles of the given classes.
+        auto drawMain = [&](unsigned classes)
         {
             SetUniform1i(mainProgram, "inputTexture", 0);
             SetUniform1i(mainProgram, "fxHostInput", 2);
@@ -257,10 +268,10 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
             if (motionReveal) SetUniform1i(mainProgram, "revealField", 6);
             BindServicesForMain(mainProgram, services, echo, state, pre, fc);
             if (brandKit) BindBrand(mainProgram.id);
-            SetTileUniforms(tiles, mainProgram, kind);
+            SetTileUniforms(tiles, mainProgram, classes);
 
             SetEffectUniforms();
-            if (kind == 0)
+            if (classes == 0)
                 DrawQuad(quad);
             else
                 DrawMainTiles(tiles);
@@ -268,16 +279,38 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
             if (brandKit) UnbindBrand();
             UnbindServicesForMain(services);
         };
-        drawMain(tiled ? 2 : 0);
-        if (tiled)
+        if (!tiled)
+            drawMain(0);
+        else
         {
-            // The still program takes the kit's place for its draw, as SelectMainProgram does.
-            std::swap(mainProgram, *still);
-            glUseProgram(mainProgram.id);
-            SendClockUniforms(mainProgram);
-            SendParamUniforms(mainProgram);
-            drawMain(1);
-            std::swap(mainProgram, *still);
+            // Each program draws every class it serves; the frame's own program serves the
+            // classes without one of their own.
+            unsigned own = 0;
+            for (int c = 0; c < kTileClasses; ++c)
+                if (!tilePrograms[c]) own |= 1u << c;
+            if (own) drawMain(own);
+            lastFrame.tilePrograms = own ? 1 : 0;
+            for (int c = 0; c < kTileClasses; ++c)
+            {
+                Program* p = tilePrograms[c];
+                if (!p) continue;
+                unsigned classes = 0;
+                for (int d = c; d < kTileClasses; ++d)
+                    if (tilePrograms[d] == p)
+                    {
+                        classes |= 1u << d;
+                        tilePrograms[d] = nullptr;
+                    }
+                // The tiles' program takes the kit's place for its draw, as SelectMainProgram
+                // does.
+                std::swap(mainProgram, *p);
+                glUseProgram(mainProgram.id);
+                SendClockUniforms(mainProgram);
+                SendParamUniforms(mainProgram);
+                drawMain(classes);
+                std::swap(mainProgram, *p);
+                ++lastFrame.tilePrograms;
+            }
         }
 
         BindTextureUnit(5, 0);

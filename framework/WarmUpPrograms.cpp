@@ -39,16 +39,19 @@ int MainSamplers(const FXBase& fx, bool studio, bool inertiaPre, WarmSampler* ou
     if (fx.stateEnabled) out[n++] = {"stateTex", GL_RGBA16F};
     if (fx.preEnabled)
         out[n++] = {"preTex", GLenum(fx.preFixedSize[0] > 0 ? GL_RGBA32F : GL_RGBA16F)};
-    // Read by the vertex text when the pass draws in tiles.
-    if (fx.tiles.ready) out[n++] = {"fxTileMask", GL_R8};
     return n;
 }
 
 // Into the host's framebuffer and, when that is not RGBA8, the RGBA8 scaled and debris targets.
-void DrawMain(WarmUpKit& kit, Program& p, const WarmSampler* samplers, int n)
+// With tiles, once more with the tile mask the vertex text reads (a quad points it at unit 0).
+void DrawMain(WarmUpKit& kit, Program& p, WarmSampler* samplers, int n, const WarmSampler* tileMask)
 {
     WarmUpDraw(kit, p, samplers, n, {kit.hostFormat});
     if (kit.hostFormat != GL_RGBA8) WarmUpDraw(kit, p, samplers, n, {GLenum(GL_RGBA8)});
+    if (!tileMask) return;
+    samplers[n] = *tileMask;
+    WarmUpDraw(kit, p, samplers, n + 1, {kit.hostFormat});
+    if (kit.hostFormat != GL_RGBA8) WarmUpDraw(kit, p, samplers, n + 1, {GLenum(GL_RGBA8)});
 }
 
 void WarmUpMain(FXBase& fx, WarmUpKit& kit)
@@ -60,23 +63,34 @@ void WarmUpMain(FXBase& fx, WarmUpKit& kit)
     const bool inertiaPre =
         UsesInertiaTarget(fx.genericInertia, RenderSide(w, scale), RenderSide(h, scale));
     const bool hasStudio = fx.studio.inField && fx.FindParam("Studio_3D");
+    // One texel a tile of the main pass, made at the first tiled frame's size.
+    const int tile = MainTileState::kTileSide;
+    const WarmSampler mask{"fxTileMask", GL_RG8, WarmSide((RenderSide(w, scale) + tile - 1) / tile),
+                           WarmSide((RenderSide(h, scale) + tile - 1) / tile)};
+    const WarmSampler* tileMask = fx.tiles.ready ? &mask : nullptr;
     WarmSampler samplers[20];
     if (ClaimWarmUp(fx.mainProgram))
     {
         const bool studio = hasStudio && fx.ParamOr("Studio_3D", 0.0f) > 0.001f;
-        DrawMain(kit, fx.mainProgram, samplers, MainSamplers(fx, studio, inertiaPre, samplers));
+        DrawMain(kit, fx.mainProgram, samplers, MainSamplers(fx, studio, inertiaPre, samplers),
+                 tileMask);
     }
-    // The tiles no displacement reaches draw with the program for inertia off, when there is one.
-    if (Program* still = StillProgramAtSetUp(fx); still && ClaimWarmUp(*still))
-    {
-        const bool studio = hasStudio && fx.ParamOr("Studio_3D", 0.0f) > 0.001f;
-        DrawMain(kit, *still, samplers, MainSamplers(fx, studio, false, samplers));
-    }
+    // The tiles' programs for the same switches, where a part of the frame's cannot show.
+    Program* tilePrograms[kTileClasses];
+    const int tileCount = TileProgramsAtSetUp(fx, tilePrograms);
+    for (int i = 0; i < tileCount; ++i)
+        if (ClaimWarmUp(*tilePrograms[i]))
+        {
+            const bool studio = hasStudio && fx.ParamOr("Studio_3D", 0.0f) > 0.001f;
+            DrawMain(kit, *tilePrograms[i], samplers,
+                     MainSamplers(fx, studio, inertiaPre, samplers), tileMask);
+        }
     // The general program draws while a new combination compiles, with the look on or off.
     Program& general = fx.variants.store[MainVariantState::kGeneral];
     if (!ClaimWarmUp(general)) return;
-    DrawMain(kit, general, samplers, MainSamplers(fx, false, inertiaPre, samplers));
-    if (hasStudio) DrawMain(kit, general, samplers, MainSamplers(fx, true, inertiaPre, samplers));
+    DrawMain(kit, general, samplers, MainSamplers(fx, false, inertiaPre, samplers), tileMask);
+    if (hasStudio)
+        DrawMain(kit, general, samplers, MainSamplers(fx, true, inertiaPre, samplers), tileMask);
 }
 
 // The blit of render scales below full: the scaled RGBA8 target into the host's framebuffer.

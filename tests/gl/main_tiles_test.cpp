@@ -30,7 +30,7 @@ struct Settings
 {
     const char* name;
     std::vector<std::pair<const char*, float>> values;
-    bool tiled;           // frames are drawn in tiles
+    int programs;         // the most programs a frame's tiles draw with (0: one quad)
     int w = 640, h = 360; // 10 x 6 tiles
 };
 
@@ -40,16 +40,19 @@ void PrintTo(const Settings& s, std::ostream* os)
 }
 
 const Settings kCases[] = {
-    {"defaults", {}, true},
-    {"odd", {}, true, 333, 211}, // tiles cut by the right and top edges
-    {"tall", {{"Inertia", 2.0f}}, true, 240, 420},
-    {"volume", {{"Volume_3D", 0.6f}, {"Inertia", 2.0f}}, true},
-    {"scaled", {{"Render_Scale", 3.0f}}, true}, // 50 %: a target of its own, blitted back
-    {"debris", {{"Material", 2.0f}, {"Debris", 1.0f}}, true},
-    {"hue", {{"Hue", 0.3f}, {"Softness", 0.3f}}, true},
-    {"person3d", {{"Scope", 1.0f}, {"Studio_3D", 0.8f}}, true},
-    {"reveal", {{"Scope", 1.0f}, {"Motion_Mode", 1.0f}, {"Motion", 0.7f}}, true},
-    {"still", {{"Inertia", 0.0f}}, false},
+    {"defaults", {}, 2},
+    {"odd", {}, 2, 333, 211}, // tiles cut by the right and top edges
+    {"tall", {{"Inertia", 2.0f}}, 2, 240, 420},
+    {"volume", {{"Volume_3D", 0.6f}, {"Inertia", 2.0f}}, 2},
+    {"scaled", {{"Render_Scale", 3.0f}}, 2}, // 50 %: a target of its own, blitted back
+    {"debris", {{"Material", 2.0f}, {"Debris", 1.0f}}, 2},
+    {"hue", {{"Hue", 0.3f}, {"Softness", 0.3f}}, 2},
+    // Displaced or not, with the edge tube or without: four programs.
+    {"person3d", {{"Scope", 1.0f}, {"Studio_3D", 0.8f}}, 4},
+    {"person3d_still", {{"Scope", 1.0f}, {"Studio_3D", 0.8f}, {"Inertia", 0.0f}}, 2},
+    {"frame3d", {{"Studio_3D", 1.0f}, {"Inertia", 0.0f}}, 2},
+    {"reveal", {{"Scope", 1.0f}, {"Motion_Mode", 1.0f}, {"Motion", 0.7f}}, 2},
+    {"still", {{"Inertia", 0.0f}}, 0},
 };
 
 std::unique_ptr<HostClockGlimmark> Make(const std::vector<std::pair<const char*, float>>& values,
@@ -61,18 +64,6 @@ std::unique_ptr<HostClockGlimmark> Make(const std::vector<std::pair<const char*,
     fx->tiles.enabled = tiles;
     if (fx->InitGL(&vp) != FF_SUCCESS) return nullptr;
     return fx;
-}
-
-// Tiles marked in the last frame's mask (its lower left corner), and tiles in all.
-std::pair<int, int> MarkedTiles(const MainTileState& t)
-{
-    const std::vector<float> m =
-        InProcessFrame::ReadTexture(t.mask.texture, t.mask.width, t.mask.height);
-    int marked = 0;
-    for (int y = 0; y < t.down; ++y)
-        for (int x = 0; x < t.across; ++x)
-            marked += m[(size_t(y) * size_t(t.mask.width) + size_t(x)) * 4] > 0.5f;
-    return {marked, t.across * t.down};
 }
 
 // The main text's displacement at every pixel of a w x h pass, worked out from the displacement
@@ -181,26 +172,28 @@ TEST_P(MainTiles, StayWithinTheToleranceOfOneQuad)
                                        quad = Make(s.values, vp, false);
     ASSERT_TRUE(tiled && quad);
 
-    int mixedFrames = 0; // frames drawn with both kinds of tile
+    int mixedFrames = 0; // frames drawn with more than one program
+    int most = 0;
     for (int f = 0; f < kFrames; ++f)
     {
         SCOPED_TRACE(f);
         PathOutputs out;
         ASSERT_TRUE(DrawClipFrameBothWays(frame, *tiled, *quad, f, s.w, s.h, out));
         ASSERT_FALSE(quad->lastFrame.tiled);
-        ASSERT_EQ(tiled->lastFrame.tiled, s.tiled);
-        if (!s.tiled)
+        ASSERT_EQ(tiled->lastFrame.tiled, s.programs > 0);
+        most = std::max(most, tiled->lastFrame.tilePrograms);
+        if (!s.programs)
         {
             ASSERT_EQ(out.fast, out.reference) << "one quad, the same program";
             continue;
         }
-        const auto [marked, all] = MarkedTiles(tiled->tiles);
-        mixedFrames += marked > 0 && marked < all;
+        mixedFrames += tiled->lastFrame.tilePrograms > 1;
         EXPECT_TRUE(tolerance::ObservablySame(out.fast, out.reference, s.w, s.h));
     }
-    if (s.tiled)
+    if (s.programs)
     {
-        EXPECT_GE(mixedFrames, kFrames / 2) << "the walk leaves still and moved tiles";
+        EXPECT_GE(mixedFrames, kFrames / 2) << "the walk leaves tiles of more than one class";
+        EXPECT_EQ(most, s.programs);
     }
     tiled->DeInitGL();
     quad->DeInitGL();

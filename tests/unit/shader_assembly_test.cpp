@@ -103,14 +103,16 @@ TEST(ShaderAssembly, GlimmarkMainText)
               "vec2 fxUV = vec2(0.0);\nvec2 fxUV0 = vec2(0.0);\nuniform sampler2D revealField;\n"
               "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n"
               "uniform sampler2D fxDisplacement;\n"
-              "uniform sampler2D fxHostInput;\n"));
+              "uniform sampler2D fxHostInput;\nuniform vec4 fxView;\n"));
     EXPECT_TRUE(out.pre.text.empty() && out.pre.pieces.empty());
     EXPECT_TRUE(out.state.text.empty() && out.state.pieces.empty());
 
-    // Entry renamed, coordinate redirected in the effect; the wrapper keeps i_uv.
+    // Entry renamed, coordinate redirected in the effect; the wrapper takes the position from
+    // the window, not from i_uv.
     EXPECT_NE(text.find("void fxMainQuarn()"), std::string::npos);
     EXPECT_NE(text.find("#define SETUP vec2 uv = fxUV / maxUV;"), std::string::npos);
-    EXPECT_NE(text.find("vec2 uv0 = i_uv / maxUV;"), std::string::npos);
+    EXPECT_NE(text.find("vec2 uv0 = (gl_FragCoord.xy - fxView.xy) / fxView.zw;"),
+              std::string::npos);
 
     // The effect names its blend with the input; the entry applies it after the 3D and reveal
     // looks, before branding.
