@@ -1,17 +1,11 @@
 // Every program the plugin links, as its texts reach glShaderSource, through the reference
-// compiler: the scenes below drive in-process instances through every section, path and switch
-// combination, a recorder keeps each linked program's stages, and glslangValidator links them as
-// GLSL 4.10 core. Every GLSL file of the library must show up in some recorded program, so a
-// program added later without a scene here fails the test.
-#include "debris/DebrisShapePrograms.h"
-#include "effects/Vimo_Glimmark.h"
-#include "framework/MainVariants.h"
+// compiler: the scenes of ProgramScenes.h drive in-process instances through every section, path
+// and switch combination, a recorder keeps each linked program's stages, and glslangValidator
+// links them as GLSL 4.10 core. Every GLSL file of the library must show up in some recorded
+// program, so a program added later without a scene there fails the test.
 #include "framework/ShaderAssembly.h"
-#include "kit/Program.h"
-#include "tests/gl/InProcessFrame.h"
+#include "tests/gl/ProgramScenes.h"
 #include "tests/gl/ProgramTexts.h"
-#include "tests/gl/ReferencePaths.h"
-#include "tools/host/Clip.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
-#include <set>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -30,50 +20,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-const int kW = 160, kH = 90;
-
-// An effect with every service of the framework on: pre cells, a state pair, an echo ring.
-class ServicesEffect : public FXBase
-{
-public:
-    ServicesEffect()
-    {
-        EnableState(1.0f, 2);
-        EnableHistory(3, 0.5f, 0.1f);
-        EnablePre(0.5f, 1036800.0, 8, 8);
-        SetupEffect(
-            "vec4 fxPre(vec2 p) { return srcPM(p); }\n"
-            "vec4 fxState(vec2 p) { return stateCell(p) * 0.5 + preCell(p); }\n"
-            "void main() { fragColor = stateCell(i_uv / maxUV) + echoAt(0, i_uv / maxUV); }\n",
-            0, 0, 2);
-    }
-};
-
-struct Scene
-{
-    const char* name;
-    std::vector<std::pair<const char*, float>> params;
-    std::function<void(Vimo_Glimmark&)> paths; // reference-path switches, before GL set-up
-};
-
-const std::vector<std::pair<const char*, float>> kEverything = {
-    {"Scope", 1.0f},    {"Studio_3D", 1.0f}, {"Motion_Mode", 1.0f}, {"Volume_3D", 1.0f},
-    {"Material", 2.0f}, {"Debris", 1.0f},    {"Inertia", 2.0f},
-};
-
-const Scene kScenes[] = {
-    {"defaults", {}, nullptr},
-    {"everything", kEverything, nullptr},
-    {"everything, reference paths", kEverything, [](Vimo_Glimmark& fx) { UseReferencePaths(fx); }},
-    {"everything, raw motion in its own pass, flow gradients in a target", kEverything,
-     [](Vimo_Glimmark& fx)
-     {
-         fx.stab.rawInOwnPass = true;
-         fx.physics.gradientsPerTap = false;
-     }},
-    {"half render scale", {{"Render_Scale", 3.0f}, {"Studio_3D", 1.0f}}, nullptr},
-    {"auto material", {{"Scope", 1.0f}, {"Material", 1.0f}, {"Debris", 1.0f}}, nullptr},
-};
 
 // Runs the validator on the program's two stages, linked; returns its exit status.
 int Validate(const LinkedProgram& p, std::string& log)
@@ -118,52 +64,13 @@ TEST(ProgramTexts, EveryLinkedProgramPassesTheReferenceCompiler)
     if (std::system("command -v glslangValidator >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "glslangValidator not installed";
     InProcessFrame frame;
-    ASSERT_TRUE(frame.Start(kW, kH));
-    const FFGLViewportStruct vp = frame.Viewport();
+    ASSERT_TRUE(frame.Start(kProgramSceneWidth, kProgramSceneHeight));
     ProgramTexts texts;
-
-    auto drive = [&](CFFGLPlugin& fx, int frames)
-    {
-        for (int f = 0; f < frames; ++f)
-        {
-            frame.SetInputInTurn(f, ffglhost::RenderClipFrame(f + 8, kW, kH).rgba, kW, kH);
-            ASSERT_EQ(frame.Frame(fx, f / 24.0), FFResult(FF_SUCCESS)) << "frame " << f;
-        }
-    };
-    for (const Scene& s : kScenes)
-    {
-        SCOPED_TRACE(s.name);
-        auto fx = std::make_unique<Vimo_Glimmark>();
-        for (const auto& p : s.params)
-            fx->FindParam(p.first)->SetValue(p.second);
-        if (s.paths) s.paths(*fx);
-        ASSERT_EQ(fx->InitGL(&vp), FFResult(FF_SUCCESS));
-        drive(*fx, 12);
-        // Every debris shape's drawing program, every specialised main program.
-        for (int shape = 0; shape < kDebrisShapes; ++shape)
-            PrepareShapeProgram(fx->debris, shape, false);
-        for (unsigned key = 0; key < unsigned(mainvariant::kKeys); ++key)
-        {
-            const unsigned available = fx->variants.available;
-            if (mainvariant::Canonical(key, available) != key) continue;
-            Program p;
-            ShaderSource vs;
-            vs.Append("kit vertex text", fx->VertexText());
-            EXPECT_TRUE(
-                CompileProgram(p, vs,
-                               mainvariant::Specialise(fx->BuildFragmentSource(fx->FragmentText()),
-                                                       available, key)))
-                << "key " << key;
-            ReleaseProgram(p);
-        }
-        fx->DeInitGL();
-    }
-    {
-        ServicesEffect fx;
-        ASSERT_EQ(fx.InitGL(&vp), FFResult(FF_SUCCESS));
-        drive(fx, 6);
-        fx.DeInitGL();
-    }
+    for (const std::string& f :
+         RunProgramScenes(frame, [&](const std::string& scene) { texts.Enter(scene); }))
+        ADD_FAILURE() << f;
+    for (const std::string& f : texts.Failures())
+        ADD_FAILURE() << f;
 
     const std::vector<LinkedProgram> programs = texts.Programs();
     ASSERT_FALSE(programs.empty());

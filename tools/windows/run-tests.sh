@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Windows step of the test suite: cross-builds Glimmark.dll, checks its exports and imports
 # and that the release build of it is reproducible,
-# renders the Linux references, then runs the Windows test host under Wine on Xvfb.
+# renders the Linux references, then runs the Windows test host under Wine on Xvfb, and the
+# program check: every program of the program-text scenes made, compiled and linked under Wine,
+# the same programs as on Linux.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 OUT=${FX_WINDOWS_BUILD:-$ROOT/build-windows}
@@ -52,7 +54,7 @@ result $r "dll reproducible" "$repro"
 if [ ! -f "$LINUX/CMakeCache.txt" ]; then
     cmake -S "$ROOT" -B "$LINUX" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$LINUX" -j "$JOBS" --target Glimmark ffgl-host >/dev/null
+cmake --build "$LINUX" -j "$JOBS" --target Glimmark ffgl-host program_check >/dev/null
 rm -rf refs && mkdir -p refs
 export FX_DEMO_CLOCK=1
 (
@@ -60,6 +62,12 @@ export FX_DEMO_CLOCK=1
     "$LINUX/tools/ffgl-host" canonical "$LINUX/plugin/Glimmark.so" >refs/canonical.txt
     "$LINUX/tools/ffgl-host" scenarios "$LINUX/plugin/Glimmark.so" refs >/dev/null
 )
+# The programs each scene of tests/gl/ProgramScenes.h makes on Linux, for the program check.
+if ! EGL_PLATFORM=surfaceless LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe \
+    "$LINUX/tests/program_check" write refs/programs.txt >programs-linux.log 2>&1; then
+    tail -n 20 programs-linux.log >&2
+    result FAIL "programs: Linux list" "see $OUT/programs-linux.log"
+fi
 
 referenced=$(date +%s)
 
@@ -88,6 +96,9 @@ wine_run() { # label log args...
 }
 
 wine_run "wine test host" wine-test.log "$HOST" test "$DLL" refs
+programs_started=$(date +%s)
+wine_run "wine program check" wine-programs.log host/program_check.exe check refs/programs.txt
+programs_secs=$(($(date +%s) - programs_started))
 
 # Wine links the profile's Documents to the Unix home; make it a real folder of the prefix (as
 # the desktop-integration setting would) so the log lands inside the prefix.
@@ -103,6 +114,7 @@ result $r "perf.log in the Wine prefix" "${perflog#"$OUT"/}"
 
 now=$(date +%s)
 echo "windows step: $((now - started)) s (build $((built - started)) s, Linux references" \
-    "$((referenced - built)) s, Wine $((now - referenced)) s)"
+    "$((referenced - built)) s, Wine $((now - referenced)) s, of which the program check" \
+    "$programs_secs s)"
 echo "windows: $passed passed, $failed failed"
 [ $failed -eq 0 ]
