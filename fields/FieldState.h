@@ -55,6 +55,15 @@ struct PhysicsFieldState
     // Off, every window sample reads the mask and velocity fields itself (the reference path).
     // Read at GL set-up and at target allocation.
     bool signalTarget = true;
+    // The physics pass in tiles: where the signal is flat enough that the flow window cannot
+    // change a texel, the text without the window draws (fields/PhysicsTiles). Off, one quad with
+    // the whole text (the reference path). Read at GL set-up.
+    bool quietTiles = true;
+    RenderTarget quietMask; // R8, one texel per tile; only grows
+    Program quietMaskProgram, physicsQuiet;
+    GLuint tileVertexArray = 0;
+    int tilesAcross = 0, tilesDown = 0; // this frame's grid, after RunQuietTiles
+    float tileStepU = 1.0f, tileStepV = 1.0f;
 };
 
 // Field size the field targets were made at; 0 when they must be made again.

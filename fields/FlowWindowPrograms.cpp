@@ -7,6 +7,7 @@
 
 extern const char kQuadVS[];
 extern const char kPhysicsFS[];
+extern const char kPhysicsVS[];
 extern const char kFlowGradientFS[];
 extern const char kFlowSignalFS[];
 
@@ -32,6 +33,6 @@ bool CompileGradientPrograms(PhysicsFieldState& s)
 bool CompileSignalPrograms(PhysicsFieldState& s)
 {
     return CompileProgram(s.signalProgram, kQuadVS, kFlowSignalFS) &&
-           CompileProgram(s.physicsFromSignal, kQuadVS,
+           CompileProgram(s.physicsFromSignal, kPhysicsVS,
                           PhysicsTextWith("FX_SIGNAL_TEXTURE").c_str());
 }

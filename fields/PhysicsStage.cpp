@@ -2,6 +2,7 @@
 // offset) and the inertia low-pass of the offset.
 #include "fields/FieldStages.h"
 #include "fields/FieldState.h"
+#include "fields/PhysicsTiles.h"
 #include "gpu/FieldPass.h"
 #include "gpu/FrameContext.h"
 
@@ -9,6 +10,9 @@
 
 namespace
 {
+// The tile mask's unit in the tiled draws, after the pass's five inputs.
+constexpr int kTileMaskUnit = 5;
+
 bool UsesGradients(const PhysicsFieldState& s)
 {
     return !s.gradientsPerTap && s.gradients.Exists() && s.gradientProgram.Ready() &&
@@ -52,9 +56,14 @@ void RunPhysicsStage(PhysicsFieldState& s, const FrameContext& fc, const Physics
     Program& prog = gradients ? s.physicsFromGradients
                     : signal  ? s.physicsFromSignal
                               : s.physicsProgram;
-    const auto draw = [&](const RenderTarget& into, int stage)
+    const MultiTarget& both = s.both[s.physics.index ^ 1];
+    // The window's bound from the field this pass reads; the signal path's text only.
+    const bool tiled = signal && !s.splitStages && both.Exists() && s.physicsQuiet.Ready() &&
+                       RunQuietTiles(s, fc, in.maskField);
+    // One draw of p over the quad (classes 0) or the tiles of the given classes.
+    const auto draw = [&](const RenderTarget& into, int stage, Program& p, unsigned classes)
     {
-        FieldPass pass(into, prog);
+        FieldPass pass(into, p);
         pass.Bind(0, "fieldTex", in.maskField);
         pass.Bind(1, "physTex", s.physics.Current().texture);
         pass.Bind(2, "physVTex", s.velocity.Current().texture);
@@ -64,25 +73,35 @@ void RunPhysicsStage(PhysicsFieldState& s, const FrameContext& fc, const Physics
             pass.Bind(3, "signalTex", s.signal.texture);
             pass.Bind(4, "signalNowTex", s.signalNow.texture);
         }
-        SetUniform2f(prog, "fieldTexel", fc.fieldTexelX, fc.fieldTexelY);
-        SetUniform1f(prog, "dt", in.dt);
-        SetUniform1f(prog, "warm", WarmValue(s.warm));
-        SetUniform1f(prog, "inertia", in.inertia);
-        SetUniform1f(prog, "stage", float(stage));
-        DrawQuad(*fc.quad);
+        if (classes) pass.Bind(kTileMaskUnit, "fxTileMask", s.quietMask.texture);
+        SetUniform2f(p, "fieldTexel", fc.fieldTexelX, fc.fieldTexelY);
+        SetUniform1f(p, "dt", in.dt);
+        SetUniform1f(p, "warm", WarmValue(s.warm));
+        SetUniform1f(p, "inertia", in.inertia);
+        SetUniform1f(p, "stage", float(stage));
+        if (signal) SetPhysicsTileUniforms(s, p, classes, kTileMaskUnit);
+        if (classes)
+            DrawPhysicsTiles(s);
+        else
+            DrawQuad(*fc.quad);
     };
-    const MultiTarget& both = s.both[s.physics.index ^ 1];
     if (!s.splitStages && both.Exists())
     {
         // Stage 0 into both next targets: its second output is stage 1's half.
         RenderTarget into = s.velocity.Next();
         into.framebuffer = both.framebuffer;
-        draw(into, 0);
+        if (tiled)
+        {
+            draw(into, 0, prog, 2u);
+            draw(into, 0, s.physicsQuiet, 1u);
+        }
+        else
+            draw(into, 0, prog, 0u);
     }
     else
     {
-        draw(s.velocity.Next(), 0);
-        draw(s.physics.Next(), 1);
+        draw(s.velocity.Next(), 0, prog, 0u);
+        draw(s.physics.Next(), 1, prog, 0u);
     }
     // One index for both pairs.
     s.physics.Flip();

@@ -4,7 +4,9 @@
 // physOut always carries stage 1's half: drawn into two targets at once, stage 0 fills both;
 // dispOut is that half's displacement alone, for a third target.
 // With FX_GRADIENT_TEXTURE defined the window reads its samples from the gradient target; with
-// FX_SIGNAL_TEXTURE its signal taps from the signal target (the same values).
+// FX_SIGNAL_TEXTURE its signal taps from the signal target (the same values). With FX_QUIET the
+// window is left out, for texels where its trace cannot reach conf's first step: there it
+// changes nothing (fields/PhysicsTiles).
 uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
@@ -24,7 +26,9 @@ uniform float dt;
 uniform float warm;
 uniform float inertia;
 uniform float stage;
-in vec2 uv;
+// The texel's centre from the window position, not from the vertices: drawn as one quad or in
+// tiles, every texel takes its taps at the same place.
+vec2 uv;
 layout( location = 0 ) out vec4 fragColor;
 layout( location = 1 ) out vec4 physOut;
 layout( location = 2 ) out vec4 dispOut;
@@ -43,11 +47,16 @@ float sig( vec2 p )
 #endif
 void main()
 {
+	uv     = gl_FragCoord.xy * fieldTexel;
 	vec2 e = fieldTexel;
 	vec4 F = FX_TAP( fieldTex, uv );
 	vec4 P = FX_TAP( physTex, uv );
 	vec4 V = FX_TAP( physVTex, uv );
 
+#ifdef FX_QUIET
+	vec2 vn    = vec2( 0.0 );
+	float conf = 0.0;
+#else
 	float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0;
 #ifdef FX_GRADIENT_TEXTURE
 	// The gradient target starts 3 texels before the field.
@@ -91,6 +100,7 @@ void main()
 	vn = clamp( vn, -4.0, 4.0 );
 	vn *= smoothstep( 0.03, 0.09, length( vn ) );
 	float conf = smoothstep( 20.0, 200.0, tr ) * warm;
+#endif
 
 	vec2 nbr  = vec2( 0.0 );
 	float nbW = 0.0;

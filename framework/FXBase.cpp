@@ -6,6 +6,7 @@
 #include "debris/MaterialTable.h"
 #include "fields/FieldPasses.h"
 #include "fields/FieldStages.h"
+#include "fields/PhysicsTiles.h"
 #include "framework/CommonParams.h"
 #include "framework/MainSelect.h"
 #include "framework/MainTiles.h"
@@ -128,7 +129,9 @@ FFResult FXBase::PrepareGL()
     if (!CompileProgram(physics.physicsProgram, kQuadVS, kPhysicsFS)) return FF_FAIL;
     // Optional: without them the window takes its own taps.
     if (!physics.gradientsPerTap) CompileGradientPrograms(physics);
-    if (physics.signalTarget && physics.gradientsPerTap) CompileSignalPrograms(physics);
+    if (physics.signalTarget && physics.gradientsPerTap && CompileSignalPrograms(physics) &&
+        physics.quietTiles)
+        PreparePhysicsTiles(physics);
     if (!CompileProgram(stab.stabProgram, kQuadVS, kStabFS)) return FF_FAIL;
     if (!CompileProgram(mask.smooth, kQuadVS, kMaskSmoothFS)) return FF_FAIL;
     if (genericInertia && !CompileProgram(physics.inertiaProgram, kQuadVS, kInertiaFS))
@@ -168,6 +171,7 @@ void FXBase::ReleaseGL()
     ReleaseProgram(physics.physicsFromGradients);
     ReleaseProgram(physics.signalProgram);
     ReleaseProgram(physics.physicsFromSignal);
+    ReleasePhysicsTiles(physics);
     ReleaseProgram(stab.stabProgram);
     ReleaseProgram(stab.historyProgram);
     ReleaseProgram(stab.rawProgram);

@@ -19,4 +19,5 @@ inline void UseReferencePaths(FXBase& fx)
     fx.stab.historyInOnePass = true;
     fx.studio.inField = false;
     fx.tiles.enabled = false;
+    fx.physics.quietTiles = false;
 }

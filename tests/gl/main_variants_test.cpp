@@ -109,7 +109,9 @@ TEST(MainVariants, EveryCombinationCompilesOnThisGL)
     std::set<unsigned> keys;
     for (unsigned k = 0; k < unsigned(kKeys); ++k)
         keys.insert(Canonical(k, all));
-    EXPECT_EQ(keys.size(), 24u); // inertia off / on / on with its target, times three switches
+    // Inertia off / on / on with its target, the studio look off / on / on without its edge
+    // tube, times two switches.
+    EXPECT_EQ(keys.size(), 36u);
     const int before = LiveCachedPrograms();
     for (unsigned k : keys)
     {

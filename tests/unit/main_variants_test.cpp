@@ -30,13 +30,18 @@ int Count(const std::string& s, const std::string& what)
     return n;
 }
 
-const unsigned kAll = kInertia | kInertiaPre | kStudio3D | kReveal | kVolume;
+const unsigned kAll = kInertia | kInertiaPre | kStudio3D | kReveal | kVolume | kNoRim;
 } // namespace
 
 TEST(MainVariants, GlimmarkOffersEverySwitchAndOtherTextsNone)
 {
     EXPECT_EQ(SwitchesIn(GlimmarkMain().text), kAll);
     EXPECT_EQ(SwitchesIn("void main() { fragColor = vec4(Inertia); }"), 0u);
+    // An effect that calls the studio look itself keeps the edge tube everywhere.
+    std::string own = GlimmarkMain().text;
+    own.insert(own.find("void fxMainQuarn()"),
+               "vec4 mine(vec4 c) { return make3DPM(c, vec2(0.5), 1.0, 1.0, 1.0); }\n");
+    EXPECT_EQ(SwitchesIn(own), kAll & ~unsigned(kNoRim));
 }
 
 TEST(MainVariants, KeysDropWhatCannotMatter)
@@ -44,6 +49,8 @@ TEST(MainVariants, KeysDropWhatCannotMatter)
     EXPECT_EQ(Canonical(kInertiaPre, kAll), 0u); // the pre-pass test sits inside the inertia block
     EXPECT_EQ(Canonical(kInertia | kInertiaPre, kAll), kInertia | kInertiaPre);
     EXPECT_EQ(Canonical(kAll, kStudio3D | kVolume), kStudio3D | kVolume);
+    EXPECT_EQ(Canonical(kNoRim | kVolume, kAll), kVolume); // no tube without the look
+    EXPECT_EQ(Canonical(kStudio3D | kNoRim, kAll), kStudio3D | kNoRim);
 }
 
 TEST(MainVariants, EachKeyFixesItsConditionsAndKeepsTheLines)
@@ -63,6 +70,7 @@ TEST(MainVariants, EachKeyFixesItsConditionsAndKeepsTheLines)
         {kInertia | kInertiaPre, "if (fxInertiaPre > 0.5)", "if (true)"},
         {kStudio3D, "if (Studio_3D > 0.001)", "if (true)"},
         {kReveal, "if (Motion_Mode > 0.5 && Motion > 0.001)", "if (true)"},
+        {kStudio3D | kNoRim, kRimCall, "vec4 rim = vec4(0.0);"},
         {0, "vol3D(clamp(col, 0.0, 1.0), uv, Volume_3D)",
          "c = clamp(clamp(col, 0.0, 1.0), 0.0, 1.0)"},
     };
