@@ -278,3 +278,53 @@ TEST(MainTilesCompile, TheMaskUnitComesBackAsItWas)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     fx->DeInitGL();
 }
+
+// The edge tube's bound at its edge: a picture of uniform coverage puts the mask's wide blur
+// everywhere just past the tube's half width from its contour value, where only the tube's noise
+// lifts it into view, in patches. The tiles must keep the tube wherever the noise can reach, so
+// the tiled frames equal one quad's, and the tube does show.
+TEST(MainTilesRim, TheTubesNoiseKeepsItsTiles)
+{
+    const int w = 320, h = 180;
+    InProcessFrame frame;
+    ASSERT_TRUE(frame.Start(w, h));
+    // Contour value 0.57, half width 0.134 at "Studio_3D" 1; the noise reaches a third past it.
+    for (const float coverage : {0.415f, 0.725f})
+    {
+        SCOPED_TRACE(coverage);
+        std::vector<float> px(size_t(w) * size_t(h) * 4);
+        for (size_t i = 0; i < px.size(); i += 4)
+        {
+            px[i] = 0.6f * coverage;
+            px[i + 1] = 0.4f * coverage;
+            px[i + 2] = 0.2f * coverage;
+            px[i + 3] = coverage;
+        }
+        const std::vector<std::pair<const char*, float>> values = {
+            {"Scope", 1.0f}, {"Studio_3D", 1.0f}, {"Inertia", 0.0f}};
+        std::unique_ptr<HostClockGlimmark> tiled = Make(values, frame.Viewport(), true),
+                                           quad = Make(values, frame.Viewport(), false);
+        ASSERT_TRUE(tiled && quad);
+        int tiledFrames = 0;
+        std::vector<float> a, b;
+        for (int f = 0; f < 12; ++f)
+        {
+            frame.SetInput(px, w, h);
+            ASSERT_EQ(frame.Frame(*tiled, f / 24.0), FF_SUCCESS);
+            a = frame.Read();
+            ASSERT_EQ(frame.Frame(*quad, f / 24.0), FF_SUCCESS);
+            b = frame.Read();
+            tiledFrames += tiled->lastFrame.tilePrograms > 0;
+            ASSERT_EQ(a, b) << "frame " << f;
+        }
+        EXPECT_GT(tiledFrames, 0) << "the tiles were drawn";
+        // The tube shows: the last frame is not the same everywhere.
+        bool varies = false;
+        for (size_t i = 4; i < b.size() && !varies; ++i)
+            varies = std::fabs(b[i] - b[i % 4]) > 2.0f / 255.0f;
+        EXPECT_TRUE(varies) << "the noise lifts the tube into view in patches";
+        tiled->DeInitGL();
+        quad->DeInitGL();
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
