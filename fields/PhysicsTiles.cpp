@@ -3,9 +3,7 @@
 
 #include "gpu/ClearTarget.h"
 #include "gpu/FieldPass.h"
-#include "kit/Scopes.h"
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -26,26 +24,19 @@ constexpr int kReach = 6;
 // sums their squares with the window's weights. A tenth below it covers the sums' rounding.
 float QuietRange(const FrameContext& fc)
 {
-    double weights = 0.0;
-    for (int j = -2; j <= 2; ++j)
-        for (int i = -2; i <= 2; ++i)
-            weights += std::exp(-double(i * i + j * j) * 0.25);
+    static const double weights = []
+    {
+        double sum = 0.0;
+        for (int j = -2; j <= 2; ++j)
+            for (int i = -2; i <= 2; ++i)
+                sum += std::exp(-double(i * i + j * j) * 0.25);
+        return sum;
+    }();
     const double gx = 1.0 / (2.0 * double(fc.fieldTexelX));
     const double gy = 1.0 / (2.0 * double(fc.fieldTexelY));
     return float(0.9 * std::sqrt(20.0 / (weights * (gx * gx + gy * gy))));
 }
 
-// Grows only, cleared when made: the pass draws with the host's blending.
-bool Fit(RenderTarget& target, int width, int height)
-{
-    if (target.Exists() && target.width >= width && target.height >= height) return true;
-    const int w = std::max(width, target.width), h = std::max(height, target.height);
-    ReleaseTarget(target);
-    if (!CreateTarget(target, w, h, GL_R8)) return false;
-    FramebufferScope bound(target.framebuffer);
-    ClearBoundTarget();
-    return true;
-}
 } // namespace
 
 bool PreparePhysicsTiles(PhysicsFieldState& s)
@@ -76,7 +67,7 @@ bool RunQuietTiles(PhysicsFieldState& s, const FrameContext& fc, GLuint maskFiel
         return false;
     const int across = (fc.fieldW + kTileSide - 1) / kTileSide;
     const int down = (fc.fieldH + kTileSide - 1) / kTileSide;
-    if (!Fit(s.quietMask, across, down)) return false;
+    if (!GrowTarget(s.quietMask, across, down, GL_R8)) return false;
     {
         FieldPass pass(s.quietMask, s.quietMaskProgram);
         glViewport(0, 0, across, down);

@@ -18,19 +18,6 @@ namespace
 // of the filtered taps and of the sums.
 constexpr float kThreshold = 0.0015f * 0.99f;
 
-// Targets only grow: a pass draws into the corner it needs, so a size that comes and goes (render
-// scale, a resize) makes no new objects. Cleared when made: the passes draw with the host's
-// blending, which keeps a share of whatever new memory holds.
-bool Fit(RenderTarget& target, int width, int height, GLenum format)
-{
-    if (target.Exists() && target.width >= width && target.height >= height) return true;
-    const int w = std::max(width, target.width), h = std::max(height, target.height);
-    ReleaseTarget(target);
-    if (!CreateTarget(target, w, h, format)) return false;
-    FramebufferScope bound(target.framebuffer);
-    ClearBoundTarget();
-    return true;
-}
 } // namespace
 
 bool PrepareMainTiles(MainTileState& t)
@@ -61,7 +48,8 @@ bool RunMainTiles(MainTileState& t, const FrameContext& fc, const TileInputs& in
     const int across = (in.width + MainTileState::kTileSide - 1) / MainTileState::kTileSide;
     const int down = (in.height + MainTileState::kTileSide - 1) / MainTileState::kTileSide;
     const int blocksW = (fc.fieldW + 3) / 4, blocksH = (fc.fieldH + 3) / 4;
-    if (!Fit(t.blocks, blocksW, blocksH, GL_RGBA32F) || !Fit(t.mask, across, down, GL_RG8))
+    if (!GrowTarget(t.blocks, blocksW, blocksH, GL_RGBA32F) ||
+        !GrowTarget(t.mask, across, down, GL_RG8))
         return false;
 
     // The tube as make3DPM draws it: width "Studio_3D" * 0.6, contour value cb, and a noise of at
