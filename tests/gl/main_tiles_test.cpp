@@ -228,12 +228,24 @@ TEST(MainTilesCompile, OneQuadUntilTheStillProgramIsComplete)
         EXPECT_FALSE(fx->lastFrame.tiled) << "frame " << k;
     }
     EXPECT_EQ(fx->variants.compiling, key);
+    // A driver that compiles on a thread of its own reports complete some frames later: wait for
+    // it frame by frame (never inside a frame), one quad meanwhile.
+    const auto until = [&](auto done)
+    {
+        for (int k = 0; k < 600 && !done(); ++k)
+        {
+            ASSERT_EQ(frame.Frame(*fx, f++ / 24.0), FF_SUCCESS);
+            if (!done())
+            {
+                EXPECT_FALSE(fx->lastFrame.tiled) << "frame " << k;
+            }
+        }
+    };
     hooks.Hold(false);
-    ASSERT_EQ(frame.Frame(*fx, f++ / 24.0),
-              FF_SUCCESS); // takes the frame's program, starts the still one
+    // Takes the frame's program, then starts the still one.
+    until([&] { return fx->variants.compiling == still; });
     EXPECT_EQ(fx->variants.active, key);
     EXPECT_EQ(fx->variants.compiling, still);
-    EXPECT_FALSE(fx->lastFrame.tiled);
     hooks.Hold(true);
     for (int k = 0; k < 3; ++k)
     {
@@ -241,7 +253,7 @@ TEST(MainTilesCompile, OneQuadUntilTheStillProgramIsComplete)
         EXPECT_FALSE(fx->lastFrame.tiled);
     }
     hooks.Hold(false);
-    ASSERT_EQ(frame.Frame(*fx, f++ / 24.0), FF_SUCCESS);
+    until([&] { return fx->lastFrame.tiled; });
     EXPECT_TRUE(fx->lastFrame.tiled);
     const CompileCounts c = hooks.Counts();
     EXPECT_EQ(c.links, 2);
