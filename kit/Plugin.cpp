@@ -22,9 +22,27 @@ ffglqs::Param* CFFGLPluginManager::GetParam(FFUInt32 index) const
 ffglqs::Param* CFFGLPluginManager::FindParam(const char* name) const
 {
     if (!name) return nullptr;
+    if (foundFor != params.size())
+    {
+        found.Clear();
+        foundFor = params.size();
+    }
+    // A remembered answer is checked against the text, so a name whose memory was reused for
+    // another text is never answered wrongly.
+    ffglqs::Param** known = found.Find(name);
+    if (known && *known && (*known)->name == name) return *known;
+    ffglqs::Param* hit = nullptr;
     for (const auto& p : params)
-        if (p->name == name) return p.get();
-    return nullptr;
+        if (p->name == name)
+        {
+            hit = p.get();
+            break;
+        }
+    if (known)
+        *known = hit;
+    else
+        found.Insert(name, hit);
+    return hit;
 }
 
 const char* CFFGLPluginManager::GetParamNameField(FFUInt32 index)

@@ -3,6 +3,7 @@
 
 #include "kit/FFGLTypes.h"
 #include "kit/FrameClock.h"
+#include "kit/NameCache.h"
 #include "kit/Params.h"
 #include "kit/Program.h"
 #include "kit/Quad.h"
@@ -28,7 +29,9 @@ public:
     FFUInt32 GetNumParams() const { return FFUInt32(params.size()); }
     // Null for an index out of range.
     ffglqs::Param* GetParam(FFUInt32 index) const;
-    // Linear search comparing whole names; null when absent.
+    // The parameter of that name, or null. The framework asks by literal names every frame, so
+    // each name's address is remembered with its answer; a hit is checked against the text, and
+    // the memory is dropped whenever the parameter list changes length.
     ffglqs::Param* FindParam(const char* name) const;
     // Zero-terminated copy of the name, padded for hosts that read 16 bytes.
     const char* GetParamNameField(FFUInt32 index);
@@ -44,6 +47,8 @@ protected:
     FFUInt32 maxInputs = 1;
 
 private:
+    mutable NameCache<ffglqs::Param*, 64> found;
+    mutable size_t foundFor = 0; // params.size() when `found` was filled
     char displayText[64] = {};
     char nameField[64] = {};
 };

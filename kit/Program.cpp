@@ -126,26 +126,18 @@ GLuint Build(const ShaderSource& vs, const ShaderSource& fs)
 GLint Program::Location(const char* name)
 {
     if (!id || !name) return -1;
-    // A frame asks in the order it asked last frame, so the search starts after the last hit.
-    const int start = nextSlot < slotCount ? nextSlot : 0;
-    for (int n = 0, i = start; n < slotCount; ++n, i = i + 1 < slotCount ? i + 1 : 0)
-        if (slots[i].name == name)
+    if (const GLint* known = locations.Find(name)) return *known;
+    GLint loc = -1;
+    bool found = false;
+    for (const auto& slot : locations.slots)
+        if (slot.key && std::strcmp(slot.key, name) == 0)
         {
-            nextSlot = i + 1;
-            return slots[i].location;
+            loc = slot.value;
+            found = true;
+            break;
         }
-    for (int i = 0; i < slotCount; ++i)
-        if (std::strcmp(slots[i].name, name) == 0)
-        {
-            nextSlot = i + 1;
-            return slots[i].location;
-        }
-    GLint loc = glGetUniformLocation(id, name);
-    if (slotCount < kCacheSize)
-    {
-        slots[slotCount++] = {name, loc};
-        nextSlot = slotCount;
-    }
+    if (!found) loc = glGetUniformLocation(id, name);
+    locations.Insert(name, loc);
     return loc;
 }
 
@@ -170,7 +162,7 @@ bool TakeCachedProgram(Program& p, const std::string& vertex, const std::string&
             ++e->references;
             p.id = e->program;
             p.entry = e;
-            p.slotCount = 0;
+            p.locations.Clear();
             return true;
         }
     }
@@ -193,7 +185,7 @@ void AdoptProgram(Program& p, const std::string& vertex, const std::string& frag
     }
     p.id = program;
     p.entry = e;
-    p.slotCount = 0;
+    p.locations.Clear();
 }
 
 void ReportShaderLog(const char* prefix, GLuint shader, const ShaderSource& src)
@@ -229,7 +221,7 @@ void ReleaseProgram(Program& p)
     ProgramCacheEntry* e = p.entry;
     p.id = 0;
     p.entry = nullptr;
-    p.slotCount = 0;
+    p.locations.Clear();
     if (!e) return;
     GLuint toDelete = 0;
     {

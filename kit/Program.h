@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kit/GL.h"
+#include "kit/NameCache.h"
 #include "kit/ShaderSource.h"
 
 #include <string>
@@ -14,17 +15,10 @@ struct Program
     GLuint id = 0;
     ProgramCacheEntry* entry = nullptr;
 
-    // Locations looked up by name, cached per holder. Names are expected to outlive the holder
-    // (string literals, parameter names); lookups compare the pointer first, then the text.
-    static constexpr int kCacheSize = 128;
-    struct Slot
-    {
-        const char* name;
-        GLint location;
-    };
-    Slot slots[kCacheSize];
-    int slotCount = 0;
-    int nextSlot = 0; // where the next lookup starts: frames set uniforms in the same order
+    // Locations looked up by name, cached per holder by the name's address. Names are expected
+    // to outlive the holder (string literals, parameter names); a new address with a known text
+    // takes that text's location without asking GL again.
+    NameCache<GLint, 128> locations;
 
     bool Ready() const { return id != 0; }
     GLint Location(const char* name);
