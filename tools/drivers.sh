@@ -9,6 +9,7 @@
 #      through PieceCountGlimmark, the shipped effect that also logs its pieces alive per frame,
 #      and the two compared with `ffgl-host compare`. Runs with debris are judged the same in
 #      kind instead: pieces alive per frame within 5 % (at least one piece) of llvmpipe's.
+#      The README's looks are compared still by still, reported.
 #      For now the pictures are reported, not judged (FX_DRIVERS_JUDGE_PICTURES=1 judges them):
 #      a few outline pixels per frame still differ by more than the 2/255 rule allows.
 #   tools/drivers.sh [--frames N] [--size WxH]          (after a build with the tests)
@@ -95,6 +96,24 @@ rendered=$(date +%s)
 : >"$OUT/report.txt"
 for dir in "$OUT"/llvmpipe/*/; do
     run=$(basename "$dir")
+    if [ "$run" = looks ]; then
+        # The README's strip: one still per look, each compared as a run of one frame.
+        for still in "$dir"look-*.png; do
+            [ -e "$still" ] || continue
+            look=$(basename "$still" .png)
+            pair=$OUT/looks-compare/$look
+            mkdir -p "$pair/llvmpipe" "$pair/zink"
+            cp "$still" "$pair/llvmpipe/frame_0000.png"
+            if ! cp "$OUT/zink/looks/$look.png" "$pair/zink/frame_0000.png" 2>/dev/null; then
+                echo "looks/$look: no zink picture" | tee -a "$OUT/report.txt"
+                status=1
+                continue
+            fi
+            line=$("$HOST" compare "$pair/zink" "$pair/llvmpipe") || true
+            echo "looks/$look: ${line#"$pair/"} (reported, not judged)" | tee -a "$OUT/report.txt"
+        done
+        continue
+    fi
     verdict=0
     line=$("$HOST" compare "$OUT/zink/$run" "$dir") || verdict=$?
     line=${line#"$OUT/zink/"}
