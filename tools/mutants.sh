@@ -5,8 +5,10 @@
 #   tools/mutants.sh [build dir]     (./run test --mutants)
 #   FX_MUTANTS=regex                 only the patches whose file name matches
 #   FX_MUTANTS_BASELINE=0            skip the check that the suite passes without a fault
-# The first line of a patch ("# ...") describes its fault. A patch that no longer applies is
-# "stale", neither killed nor survived. Logs go to <build dir>/mutants/.
+# The first line of a patch ("# ...") describes its fault. A second line "# first: REGEX" may name
+# the tests (a ctest -R pattern) most likely to see it: they run first, and only when they all
+# pass does the whole quick suite run, so a wrong guess costs time, never a verdict. A patch
+# that no longer applies is "stale", neither killed nor survived. Logs go to <build dir>/mutants/.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -30,6 +32,18 @@ suite() {
     (cd "$BUILD" && ctest -LE soak --stop-on-failure -j "$JOBS" --timeout 600 --no-tests=error) \
         >"$1" 2>&1 && return 0
     grep -v '\*\*\*Not Run' "$1" | sed -n 's/.*Test *#[0-9]*: \([^ ]*\) .*\*\*\*.*/\1/p' | head -n 1
+    return 1
+}
+
+# The tests a patch names first (see above), stopping at the first failure; prints its name.
+named() { # log, regex
+    (cd "$BUILD" && ctest -R "$2" -LE soak --stop-on-failure -j "$JOBS" --timeout 600 \
+        --no-tests=error) >"$1" 2>&1 && return 0
+    # Only a failed test counts; a pattern that names no test leaves the verdict to the suite.
+    local failed
+    failed=$(grep -v '\*\*\*Not Run' "$1" | sed -n 's/.*Test *#[0-9]*: \([^ ]*\) .*\*\*\*.*/\1/p' | head -n 1)
+    [ -n "$failed" ] || return 0
+    echo "$failed"
     return 1
 }
 
@@ -79,6 +93,7 @@ for p in "${patches[@]}"; do
     n=$((n + 1))
     name=$(basename "$p" .patch)
     what=$(sed -n '1s/^# *//p' "$p")
+    hint=$(sed -n '2s/^# first: *//p' "$p")
     mapfile -t files < <(sed -n 's|^+++ b/||p' "$p")
     tag=$(printf '[%2d/%d]' "$n" "${#patches[@]}")
     t0=$SECONDS
@@ -98,6 +113,9 @@ for p in "${patches[@]}"; do
         result="killed   (build)"
         killed=$((killed + 1))
         built=$((built + 1))
+    elif [ -n "$hint" ] && ! first=$(named "$OUT/$name.first.log" "$hint"); then
+        result="killed   ($first, named first)"
+        killed=$((killed + 1))
     elif first=$(suite "$OUT/$name.log"); then
         result="SURVIVED"
         survived=$((survived + 1))
