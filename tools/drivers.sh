@@ -36,11 +36,13 @@ for f in "$HOST" "$TESTS" "$COUNTING"; do
     [ -e "$f" ] || { echo "drivers: $f is missing; build the tests first" >&2; exit 1; }
 done
 
-# The host-driven GL tests of the second pass, chosen to fit about five minutes on two cores:
-# host self-checks, the state and leak matrix, host samplers, services, the studio look and
-# motion reveal. (Bad input, shared instances and tall outputs stay on llvmpipe alone.)
+# The host-driven GL tests of the second pass, chosen to fit about seven minutes on two cores:
+# host self-checks, the state and leak matrix, host samplers, services, the studio look, motion
+# reveal, and the tiled main and physics passes against one quad (their positions come from the
+# window, which each driver rasterises in its own way). (Bad input, shared instances and tall
+# outputs stay on llvmpipe alone.)
 PART='HostSelfTest.*:HostFixture.*:ReliabilityMatrix.*:HostSamplers.*:Services.*:EchoRing.*'
-PART+=':MotionReveal.*:Studio3D.*'
+PART+=':MotionReveal.*:Studio3D.*:MainTiles*:*/MainTiles.*:*/PhysicsTiles.*'
 
 export EGL_PLATFORM=surfaceless LIBGL_ALWAYS_SOFTWARE=1 FX_DEMO_CLOCK=1
 rm -rf "$OUT"
@@ -66,13 +68,15 @@ esac
 export -f zink
 export TESTS OUT
 # Each test in its own process, as ctest runs them.
+# Parameterised tests have a "/" in their names; their logs take "_" there.
 if ! xargs -P "$JOBS" -I{} bash -c \
-    'zink "$TESTS" --gtest_filter="{}" >"$OUT/test-{}.log" 2>&1 && echo "ok    {}" || echo "FAIL  {}"' \
+    'zink "$TESTS" --gtest_filter="$1" >"$OUT/test-${1//\//_}.log" 2>&1 && echo "ok    $1" ||
+        echo "FAIL  $1"' _ {} \
     <"$OUT/tests.txt" | tee "$OUT/tests-result.txt" | grep -v '^ok' ; then :; fi
 if grep -q '^FAIL' "$OUT/tests-result.txt"; then
     status=1
     for t in $(sed -n 's/^FAIL  //p' "$OUT/tests-result.txt"); do
-        echo "---- $t (zink)"; grep -E 'Failure|Violation|GL debug|Expected|Which is' "$OUT/test-$t.log" | head -20
+        echo "---- $t (zink)"; grep -E 'Failure|Violation|GL debug|Expected|Which is' "$OUT/test-${t//\//_}.log" | head -20
     done
 fi
 tested=$(date +%s)
