@@ -23,6 +23,17 @@ unsigned TileKey(unsigned frameKey, int tileClass, unsigned available)
     return Canonical(k, available);
 }
 
+// The general member for a tile class while the general program serves the frame: without the
+// inertia block where no displacement reaches or the frame has none, without the edge tube where
+// it cannot show or the look is off.
+int TileMember(unsigned frameKey, int tileClass, unsigned available)
+{
+    int m = 0;
+    if (!(tileClass & 1) || !(frameKey & kInertia)) m |= kMemberNoInertia;
+    if (!(tileClass & 2) || !(frameKey & kStudio3D)) m |= kMemberNoRim;
+    return m & MemberBitsAvailable(available);
+}
+
 // The same comparisons the general text makes on the same float values.
 unsigned FrameKey(const MainVariantState& v, bool inertiaPre)
 {
@@ -133,6 +144,13 @@ void PrepareMainVariants(FXBase& fx)
         const unsigned k = TileKey(key, c, v.available);
         if (k != key && !v.store[k].Ready() && !v.failed[k]) Compile(fx, k);
     }
+    // And the general members, so that the frames after a knob turn draw in tiles too. A
+    // failure only leaves those tiles to the general program.
+    const int bits = MemberBitsAvailable(v.available);
+    const ShaderSource general = fx.BuildFragmentSource(fx.FragmentText());
+    for (int m = 1; m < kGeneralMembers; ++m)
+        if ((m & bits) == m)
+            CompileProgram(v.members[m], VertexText(fx), GeneralMember(general, v.available, m));
 }
 
 int TileProgramsAtSetUp(FXBase& fx, Program* out[kTileClasses])
@@ -186,6 +204,17 @@ bool TilePrograms(FXBase& fx, const FrameContext& fc, Program* out[kTileClasses]
     if (!fx.tiles.ready || !fx.tiles.enabled || !v.available || !v.enabled) return false;
     const unsigned key = FrameKey(v, fc.inertiaPre);
     bool any = false;
+    if (v.active == MainVariantState::kGeneral)
+    {
+        for (int c = 0; c < kTileClasses; ++c)
+        {
+            Program& p = v.members[TileMember(key, c, v.available)];
+            if (!p.Ready()) continue; // member 0, or one that failed: the general program
+            out[c] = &p;
+            any = true;
+        }
+        return any;
+    }
     for (int c = 0; c < kTileClasses; ++c)
     {
         const unsigned k = TileKey(key, c, v.available);
@@ -210,6 +239,8 @@ void ReleaseMainVariants(FXBase& fx)
     CancelProgramCompile(v.compile);
     v.compiling = -1;
     for (Program& p : v.store)
+        ReleaseProgram(p);
+    for (Program& p : v.members)
         ReleaseProgram(p);
     v.active = MainVariantState::kGeneral;
     v.pending = -1;

@@ -16,6 +16,10 @@ struct MainVariantState
     Program store[mainvariant::kKeys + 1];
     int active = kGeneral;
     bool failed[mainvariant::kKeys] = {};
+    // The general text without the inertia block, the edge tube or both (mainvariant::
+    // GeneralMember; slot 0 stays empty): made at GL set-up for the main pass in tiles, they draw
+    // the tiles and frames where those cannot show while the general program serves the frame.
+    Program members[mainvariant::kGeneralMembers];
 
     // Switches this effect's text and capabilities allow fixing; 0 means the general program
     // serves every frame.

@@ -67,6 +67,24 @@ unsigned Canonical(unsigned key, unsigned available)
     return key;
 }
 
+int MemberBitsAvailable(unsigned available)
+{
+    return ((available & kInertia) ? kMemberNoInertia : 0) |
+           ((available & kNoRim) ? kMemberNoRim : 0);
+}
+
+ShaderSource GeneralMember(const ShaderSource& general, unsigned available, int member)
+{
+    ShaderSource out = general;
+    member &= MemberBitsAvailable(available);
+    for (const Switch& s : kSwitches)
+    {
+        if (s.bit == kInertia && (member & kMemberNoInertia)) ReplaceAll(out, s.text, s.off);
+        if (s.bit == kNoRim && (member & kMemberNoRim)) ReplaceAll(out, s.text, s.on);
+    }
+    return out;
+}
+
 ShaderSource Specialise(const ShaderSource& general, unsigned available, unsigned key)
 {
     ShaderSource out = general;

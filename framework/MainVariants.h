@@ -22,6 +22,20 @@ enum Bit : unsigned
 };
 constexpr int kKeys = 64;
 
+// The general text with only what a frame or a tile may do without fixed off: member bit 1 drops
+// the inertia block (as kInertia off does), bit 2 the edge tube (as kNoRim does). Every other
+// switch stays a uniform test, so a member serves every combination while that combination
+// compiles, wherever the parts it drops cannot show (framework/MainSelect).
+constexpr int kGeneralMembers = 4;
+constexpr int kMemberNoInertia = 1;
+constexpr int kMemberNoRim = 2;
+
+// The member bits `available` can fix; the others leave the text as it is.
+int MemberBitsAvailable(unsigned available);
+
+// The general text with the member's parts fixed off.
+ShaderSource GeneralMember(const ShaderSource& general, unsigned available, int member);
+
 // The studio look's edge tube as the common library's make3DPM calls it. Its bounds the tiles use
 // (framework/MainTiles) follow from these arguments.
 extern const char kRimCall[];

@@ -224,13 +224,6 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
             BindTextureUnit(kStudioFieldUnit, studioField.gradients);
             BindTextureUnit(kStudioWideUnit, studioField.wide);
         }
-        else
-        {
-            // Unread with the look off; pointed at unit 0, as before they were ever set, so the
-            // general program meets the formats its warm-up drew with whatever ran before.
-            SetUniform1i(mainProgram, "studioField", 0);
-            SetUniform1i(mainProgram, "studioWide", 0);
-        }
         // Always unit 6: a sampler left at its default reads unit 0, the input picture.
         if (motionReveal) BindTextureUnit(6, RevealFieldTexture(stab));
         const ServicesOn services = ServicesOf(*this);
@@ -260,11 +253,10 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
                 SetUniform1i(mainProgram, fc.inertiaPre ? "inertiaField" : "fxDisplacement",
                              kInertiaUnit);
             }
-            if (studioField.gradients)
-            {
-                SetUniform1i(mainProgram, "studioField", kStudioFieldUnit);
-                SetUniform1i(mainProgram, "studioWide", kStudioWideUnit);
-            }
+            // Unread with the look off; pointed at unit 0, as before they were ever set, so each
+            // program meets the formats its warm-up drew with whatever ran before.
+            SetUniform1i(mainProgram, "studioField", studioField.gradients ? kStudioFieldUnit : 0);
+            SetUniform1i(mainProgram, "studioWide", studioField.gradients ? kStudioWideUnit : 0);
             if (motionReveal) SetUniform1i(mainProgram, "revealField", 6);
             BindServicesForMain(mainProgram, services, echo, state, pre, fc);
             if (brandKit) BindBrand(mainProgram.id);

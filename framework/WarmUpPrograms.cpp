@@ -85,12 +85,29 @@ void WarmUpMain(FXBase& fx, WarmUpKit& kit)
             DrawMain(kit, *tilePrograms[i], samplers,
                      MainSamplers(fx, studio, inertiaPre, samplers), tileMask);
         }
-    // The general program draws while a new combination compiles, with the look on or off.
+    // The general program draws while a new combination compiles, with the look on or off, and
+    // its members in the tiles where a part of it cannot show: those only in tiles.
     Program& general = fx.variants.store[MainVariantState::kGeneral];
-    if (!ClaimWarmUp(general)) return;
-    DrawMain(kit, general, samplers, MainSamplers(fx, false, inertiaPre, samplers), tileMask);
-    if (hasStudio)
-        DrawMain(kit, general, samplers, MainSamplers(fx, true, inertiaPre, samplers), tileMask);
+    if (ClaimWarmUp(general))
+    {
+        DrawMain(kit, general, samplers, MainSamplers(fx, false, inertiaPre, samplers), tileMask);
+        if (hasStudio)
+            DrawMain(kit, general, samplers, MainSamplers(fx, true, inertiaPre, samplers),
+                     tileMask);
+    }
+    if (!tileMask) return;
+    for (Program& member : fx.variants.members)
+    {
+        if (!member.Ready() || !ClaimWarmUp(member)) continue;
+        for (int studio = 0; studio <= (hasStudio ? 1 : 0); ++studio)
+        {
+            const int n = MainSamplers(fx, studio != 0, inertiaPre, samplers);
+            samplers[n] = *tileMask;
+            WarmUpDraw(kit, member, samplers, n + 1, {kit.hostFormat});
+            if (kit.hostFormat != GL_RGBA8)
+                WarmUpDraw(kit, member, samplers, n + 1, {GLenum(GL_RGBA8)});
+        }
+    }
 }
 
 // The blit of render scales below full: the scaled RGBA8 target into the host's framebuffer.

@@ -6,7 +6,10 @@
 // reads the texel on either side (one field texel more covers the offsets' rounding), and the
 // longest displacement under each tap bounds its length: the weighted sum of those bounds the
 // mean. g: 1 where the studio look's edge tube may show, which it does only where the wide blur
-// at the pixel lies between rimLo and rimHi.
+// at the pixel lies between rimLo and rimHi. A tile over more blocks than kMostBlocks (a small
+// output: the field keeps its size) is marked both ways rather than walked: a driver may cut a
+// long loop short (llvmpipe stops every loop of an invocation after 65535 turns in all), and a
+// tile it cut would be marked still and without the tube where it is neither.
 uniform sampler2D blockTex; // kTileBlocksFS
 uniform vec2 tileStep;      // a tile in uv: [tile, tile + 1) * tileStep
 uniform float aspect;       // the main pass's height over its width
@@ -25,11 +28,19 @@ void Blocks( vec2 lo, vec2 hi, out ivec2 b0, out ivec2 b1 )
 	b1        = clamp( ivec2( floor( hi * fieldSize - 0.5 ) ) + 2, ivec2( 0 ), top ) / 4;
 }
 
+const int kMostBlocks = 4096; // ten walks of at most 66 x 66 blocks stay under 65535 turns
+
 void main()
 {
 	vec2 tile  = floor( gl_FragCoord.xy );
 	float mean = 0.0;
 	ivec2 b0, b1;
+	Blocks( clamp( tile * tileStep, 0.0, 1.0 ), clamp( ( tile + 1.0 ) * tileStep, 0.0, 1.0 ), b0, b1 );
+	if( ( b1.x - b0.x + 1 ) * ( b1.y - b0.y + 1 ) > kMostBlocks )
+	{
+		fragColor = vec4( 1.0, 1.0, 0.0, 1.0 );
+		return;
+	}
 	for( int k = 0; k < 9; ++k )
 	{
 		float an = 2.39996 * float( k );

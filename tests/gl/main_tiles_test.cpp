@@ -4,6 +4,7 @@
 // canvas); frames with the studio look or motion reveal draw one quad. Every pixel the main text
 // moves lies in a marked tile (against the displacement field read back). The program for the
 // still tiles is compiled in the driver's background, and the mask's unit comes back as it was.
+// While a combination compiles, the general program draws in tiles too, without what cannot show.
 #include "effects/Vimo_Glimmark.h"
 #include "framework/MainVariants.h"
 #include "tests/gl/CompileHooks.h"
@@ -205,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, MainTiles, testing::ValuesIn(kCases),
 
 // The still tiles' program of a combination the set-up did not make is compiled in the driver's
 // background once the frame's own program is in use; until the driver reports it complete the
-// frame draws one quad, and no status query may wait.
+// frame draws one quad, and no status query may wait. While the frame's own program compiles, the
+// general program and its members draw the tiles.
 TEST(MainTilesCompile, OneQuadUntilTheStillProgramIsComplete)
 {
     InProcessFrame frame;
@@ -222,23 +224,32 @@ TEST(MainTilesCompile, OneQuadUntilTheStillProgramIsComplete)
     hooks.Hold(true);
     ASSERT_TRUE(fx->FindParam("Volume_3D")->SetValue(0.6f));
     const int key = int(kInertia | kVolume), still = int(kVolume);
+    // Drawn while the frame's program compiles: the general program's members, in tiles.
+    const auto general = [&](const char* when, int k)
+    {
+        EXPECT_EQ(fx->variants.active, MainVariantState::kGeneral) << when << k;
+        EXPECT_TRUE(fx->lastFrame.tiled) << when << k;
+        EXPECT_GE(fx->lastFrame.tilePrograms, 1) << when << k;
+    };
     for (int k = 0; k < MainVariantState::kSettleFrames + 3; ++k)
     {
         ASSERT_EQ(frame.Frame(*fx, f++ / 24.0), FF_SUCCESS);
-        EXPECT_FALSE(fx->lastFrame.tiled) << "frame " << k;
+        general("settling, frame ", k);
     }
     EXPECT_EQ(fx->variants.compiling, key);
     // A driver that compiles on a thread of its own reports complete some frames later: wait for
-    // it frame by frame (never inside a frame), one quad meanwhile.
+    // it frame by frame (never inside a frame). Meanwhile the general program's members draw the
+    // tiles, and once the frame's own program is in use, one quad until the still one is done.
     const auto until = [&](auto done)
     {
         for (int k = 0; k < 600 && !done(); ++k)
         {
             ASSERT_EQ(frame.Frame(*fx, f++ / 24.0), FF_SUCCESS);
-            if (!done())
-            {
+            if (done()) break;
+            if (fx->variants.active == MainVariantState::kGeneral)
+                general("compiling, frame ", k);
+            else
                 EXPECT_FALSE(fx->lastFrame.tiled) << "frame " << k;
-            }
         }
     };
     hooks.Hold(false);
@@ -260,6 +271,61 @@ TEST(MainTilesCompile, OneQuadUntilTheStillProgramIsComplete)
     EXPECT_EQ(c.waitingQueries, 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     fx->DeInitGL();
+}
+
+// A combination turned on after the set-up, on a GL that compiles nothing after it: the general
+// program serves every frame, and its members (without the inertia block, the edge tube or both)
+// draw the tiles where those cannot show. Against the general program in one quad, with every
+// program drawn that the classes ask for.
+TEST(MainTilesGeneral, MembersDrawLikeTheGeneralProgramInOneQuad)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> values;
+        int programs;
+    } cases[] = {
+        // Displaced or not, tube or not: the general program and three members.
+        {"person3d", {{"Scope", 1.0f}, {"Studio_3D", 0.8f}}, 4},
+        // The look off: no tube anywhere, inertia only where it moves.
+        {"volume", {{"Volume_3D", 0.6f}, {"Motion_Mode", 1.0f}, {"Motion", 0.7f}}, 2},
+        // Inertia off: the tube only near the contour.
+        {"frame3d", {{"Studio_3D", 1.0f}, {"Inertia", 0.0f}}, 2},
+    };
+    const int w = 640, h = 360;
+    InProcessFrame frame;
+    ASSERT_TRUE(frame.Start(w, h));
+    const FFGLViewportStruct vp = frame.Viewport();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<HostClockGlimmark> tiled = Make({}, vp, true);
+        auto general = std::make_unique<HostClockGlimmark>();
+        general->variants.enabled = false;
+        general->tiles.enabled = false;
+        ASSERT_TRUE(tiled && general->InitGL(&vp) == FF_SUCCESS);
+        tiled->variants.background = false; // nothing compiles after the set-up
+        for (const auto& [name, value] : c.values)
+        {
+            ASSERT_TRUE(tiled->FindParam(name)->SetValue(value));
+            ASSERT_TRUE(general->FindParam(name)->SetValue(value));
+        }
+        int most = 0;
+        for (int f = 0; f < 24; ++f)
+        {
+            SCOPED_TRACE(f);
+            PathOutputs out;
+            ASSERT_TRUE(DrawClipFrameBothWays(frame, *tiled, *general, f, w, h, out));
+            ASSERT_EQ(tiled->variants.active, MainVariantState::kGeneral);
+            ASSERT_TRUE(tiled->lastFrame.tiled);
+            most = std::max(most, tiled->lastFrame.tilePrograms);
+            EXPECT_TRUE(tolerance::ObservablySame(out.fast, out.reference, w, h));
+        }
+        EXPECT_EQ(most, c.programs);
+        tiled->DeInitGL();
+        general->DeInitGL();
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 // The tile mask is read by the vertex text on a unit past the 16 the host state guard restores:
@@ -335,6 +401,34 @@ TEST(MainTilesRim, TheTubesNoiseKeepsItsTiles)
         for (size_t i = 4; i < b.size() && !varies; ++i)
             varies = std::fabs(b[i] - b[i % 4]) > 2.0f / 255.0f;
         EXPECT_TRUE(varies) << "the noise lifts the tube into view in patches";
+        tiled->DeInitGL();
+        quad->DeInitGL();
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+// Small outputs: the field keeps its size, so one tile covers much of it. The tile mask must not
+// walk so many blocks that a driver cuts its loops short (llvmpipe stops an invocation's loops
+// after 65535 turns in all), which marked tiles of the person still and without the tube.
+TEST(MainTilesMask, SmallOutputsKeepTheirLook)
+{
+    for (const auto& [w, h] : {std::pair{64, 72}, std::pair{100, 72}, std::pair{200, 120}})
+    {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        InProcessFrame frame;
+        ASSERT_TRUE(frame.Start(w, h));
+        const std::vector<std::pair<const char*, float>> values = {{"Scope", 1.0f},
+                                                                   {"Studio_3D", 1.0f}};
+        auto tiled = Make(values, frame.Viewport(), true),
+             quad = Make(values, frame.Viewport(), false);
+        ASSERT_TRUE(tiled && quad);
+        for (int f = 0; f < 8; ++f)
+        {
+            SCOPED_TRACE(f);
+            PathOutputs out;
+            ASSERT_TRUE(DrawClipFrameBothWays(frame, *tiled, *quad, f, w, h, out));
+            ASSERT_TRUE(tiled->lastFrame.tiled);
+            EXPECT_TRUE(tolerance::ObservablySame(out.fast, out.reference, w, h));
+        }
         tiled->DeInitGL();
         quad->DeInitGL();
     }
