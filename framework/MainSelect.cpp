@@ -162,30 +162,43 @@ int TileProgramsAtSetUp(FXBase& fx, Program* out[kTileClasses])
     return n;
 }
 
+void StartMainCompiles(FXBase& fx, const FrameContext& fc)
+{
+    MainVariantState& v = fx.variants;
+    if (!v.available || !v.enabled) return;
+    Collect(v);
+    const int key = int(FrameKey(v, fc.inertiaPre));
+    if (key != v.active && !v.store[key].Ready() && !v.failed[key] && v.background &&
+        key != v.compiling)
+    {
+        // Counted over consecutive frames only: a combination that comes and goes never adds up
+        // to a compile.
+        v.pendingFrames = key == v.pending ? v.pendingFrames + 1 : 1;
+        if (v.pendingFrames >= MainVariantState::kSettleFrames && v.compiling < 0)
+            StartCompile(fx, key);
+    }
+    v.pending = key;
+    // The tiles' programs once the frame's own program is in use (from this frame on, once
+    // compiled), so a combination only passed through (or not settled yet) costs nothing; one
+    // compile at a time.
+    if (!fx.tiles.ready || !fx.tiles.enabled || !(v.active == key || v.store[key].Ready())) return;
+    for (int c = 0; c < kTileClasses && v.compiling < 0; ++c)
+    {
+        const unsigned k = TileKey(unsigned(key), c, v.available);
+        if (k != unsigned(key) && !v.store[k].Ready() && !v.failed[k] && v.background)
+            StartCompile(fx, int(k));
+    }
+}
+
 void SelectMainProgram(FXBase& fx, const FrameContext& fc)
 {
     MainVariantState& v = fx.variants;
     int want = MainVariantState::kGeneral;
-    int key = -1;
     if (v.available && v.enabled)
     {
-        Collect(v);
-        key = int(FrameKey(v, fc.inertiaPre));
-        if (key == v.active || v.store[key].Ready())
-            want = key;
-        else if (!v.failed[key] && v.background && key != v.compiling)
-        {
-            // Counted over consecutive frames only: a combination that comes and goes never
-            // adds up to a compile.
-            v.pendingFrames = key == v.pending ? v.pendingFrames + 1 : 1;
-            if (v.pendingFrames >= MainVariantState::kSettleFrames && v.compiling < 0)
-            {
-                StartCompile(fx, key);
-                if (v.store[key].Ready()) want = key;
-            }
-        }
+        const int key = int(FrameKey(v, fc.inertiaPre));
+        if (key == v.active || v.store[key].Ready()) want = key;
     }
-    v.pending = key;
     if (want != v.active)
     {
         Activate(fx, want);
@@ -220,10 +233,6 @@ bool TilePrograms(FXBase& fx, const FrameContext& fc, Program* out[kTileClasses]
         const unsigned k = TileKey(key, c, v.available);
         if (k == key) continue;
         Program& p = v.store[k];
-        // Once the frame's own program is in use, so a combination only passed through (or not
-        // settled yet) costs nothing; one compile at a time.
-        if (!p.Ready() && !v.failed[k] && v.background && v.compiling < 0 && v.active == int(key))
-            StartCompile(fx, int(k));
         if (p.Ready())
         {
             out[c] = &p;

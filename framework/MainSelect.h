@@ -9,6 +9,12 @@ struct FrameContext;
 // A failed compile is not fatal: the general program then serves that combination.
 void PrepareMainVariants(FXBase& fx);
 
+// Frame start, before any pass is drawn: takes a finished background compile, and hands the
+// driver the frame's combination once it has held for three frames, or the next of its tiles'
+// programs once it is in use. Never waits for the compiler. At the start, so that a driver that
+// works through what is queued before it takes a new program does so with nothing queued.
+void StartMainCompiles(FXBase& fx, const FrameContext& fc);
+
 // Main pass, before its uniforms: puts the program for this frame's switches into the kit's
 // `mainProgram` and makes it current. On a change it also sends the kit's clock and parameter
 // uniforms, which the kit sent to the previous one. Never waits for the compiler.
@@ -19,9 +25,9 @@ void SelectMainProgram(FXBase& fx, const FrameContext& fc);
 constexpr int kTileClasses = 4;
 
 // Main pass in tiles, after SelectMainProgram: for each tile class, the program for this frame's
-// switches with what cannot show there left out, or nullptr where that is the frame's own program
-// or not compiled yet. Starts one missing compile in the driver's background when nothing else
-// compiles; never waits for it. False when every class draws with the frame's program.
+// switches with what cannot show there left out (while the general program serves the frame, its
+// member without it), or nullptr where that is the frame's own program or not compiled yet.
+// False when every class draws with the frame's program.
 bool TilePrograms(FXBase& fx, const FrameContext& fc, Program* out[kTileClasses]);
 
 // GL set-up, after PrepareMainVariants: the compiled programs other than the one in use (the

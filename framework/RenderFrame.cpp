@@ -102,6 +102,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
     fc.rH = RenderSide(fc.vpH, fc.renderScale);
     fc.rHraw = Nearest(double(fc.vpH) * fc.renderScale);
     fc.inertiaPre = UsesInertiaTarget(genericInertia, fc.rW, fc.rH);
+    StartMainCompiles(*this, fc);
 
     GLint activeUnit = GL_TEXTURE0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
