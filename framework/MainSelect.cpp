@@ -89,14 +89,53 @@ void StartCompile(FXBase& fx, int key)
     }
 }
 
-// Takes the compile in flight into its slot once the driver reports it complete.
+// Takes a compile in flight into its slot once the driver reports it complete.
+void Collect(MainVariantState& v, ProgramCompile& c, int& key)
+{
+    if (key < 0) return;
+    const CompileState s = PollProgramCompile(c, v.store[key]);
+    if (s == CompileState::Pending) return;
+    if (s == CompileState::Failed) v.failed[key] = true;
+    key = -1;
+}
+
 void Collect(MainVariantState& v)
 {
-    if (v.compiling < 0) return;
-    const CompileState s = PollProgramCompile(v.compile, v.store[v.compiling]);
-    if (s == CompileState::Pending) return;
-    if (s == CompileState::Failed) v.failed[v.compiling] = true;
-    v.compiling = -1;
+    Collect(v, v.compile, v.compiling);
+    for (int i = 0; i < MainVariantState::kTileCompiles; ++i)
+        Collect(v, v.tileCompile[i], v.tileCompiling[i]);
+}
+
+// The tiles' programs of `key` not made yet, each into a free slot of its own.
+void StartTileCompiles(FXBase& fx, unsigned key)
+{
+    MainVariantState& v = fx.variants;
+    if (!fx.tiles.ready || !fx.tiles.enabled || !v.background) return;
+    for (int c = 0; c < kTileClasses; ++c)
+    {
+        const unsigned k = TileKey(key, c, v.available);
+        if (k == key || v.store[k].Ready() || v.failed[k] || int(k) == v.compiling) continue;
+        int slot = -1;
+        bool inFlight = false;
+        for (int i = 0; i < MainVariantState::kTileCompiles; ++i)
+        {
+            inFlight = inFlight || v.tileCompiling[i] == int(k);
+            if (v.tileCompiling[i] < 0 && slot < 0) slot = i;
+        }
+        if (inFlight || slot < 0) continue;
+        switch (StartProgramCompile(v.tileCompile[slot], v.store[k], VertexText(fx),
+                                    FragmentText(fx, k)))
+        {
+        case CompileState::Pending:
+            v.tileCompiling[slot] = int(k);
+            break;
+        case CompileState::Ready:
+            break;
+        case CompileState::Failed:
+            v.failed[k] = true;
+            break;
+        }
+    }
 }
 
 void Activate(FXBase& fx, int slot)
@@ -175,19 +214,15 @@ void StartMainCompiles(FXBase& fx, const FrameContext& fc)
         // to a compile.
         v.pendingFrames = key == v.pending ? v.pendingFrames + 1 : 1;
         if (v.pendingFrames >= MainVariantState::kSettleFrames && v.compiling < 0)
+        {
             StartCompile(fx, key);
+            StartTileCompiles(fx, unsigned(key));
+        }
     }
     v.pending = key;
-    // The tiles' programs once the frame's own program is in use (from this frame on, once
-    // compiled), so a combination only passed through (or not settled yet) costs nothing; one
-    // compile at a time.
-    if (!fx.tiles.ready || !fx.tiles.enabled || !(v.active == key || v.store[key].Ready())) return;
-    for (int c = 0; c < kTileClasses && v.compiling < 0; ++c)
-    {
-        const unsigned k = TileKey(unsigned(key), c, v.available);
-        if (k != unsigned(key) && !v.store[k].Ready() && !v.failed[k] && v.background)
-            StartCompile(fx, int(k));
-    }
+    // And those of the program in use that are still missing (their slots were busy), so a
+    // combination only passed through (or not settled yet) costs nothing.
+    if (v.active == key || v.store[key].Ready()) StartTileCompiles(fx, unsigned(key));
 }
 
 void SelectMainProgram(FXBase& fx, const FrameContext& fc)
@@ -247,6 +282,11 @@ void ReleaseMainVariants(FXBase& fx)
     MainVariantState& v = fx.variants;
     CancelProgramCompile(v.compile);
     v.compiling = -1;
+    for (int i = 0; i < MainVariantState::kTileCompiles; ++i)
+    {
+        CancelProgramCompile(v.tileCompile[i]);
+        v.tileCompiling[i] = -1;
+    }
     for (Program& p : v.store)
         ReleaseProgram(p);
     for (Program& p : v.members)

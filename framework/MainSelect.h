@@ -9,9 +9,9 @@ struct FrameContext;
 // A failed compile is not fatal: the general program then serves that combination.
 void PrepareMainVariants(FXBase& fx);
 
-// Frame start, before any pass is drawn: takes a finished background compile, and hands the
-// driver the frame's combination once it has held for three frames, or the next of its tiles'
-// programs once it is in use. Never waits for the compiler. At the start, so that a driver that
+// Frame start, before any pass is drawn: takes the background compiles the driver has finished,
+// and hands it the frame's combination once it has held for three frames, with the programs of
+// its tiles (or those still missing of the combination in use). Never waits for the compiler. At the start, so that a driver that
 // works through what is queued before it takes a new program does so with nothing queued.
 void StartMainCompiles(FXBase& fx, const FrameContext& fc);
 

@@ -38,11 +38,16 @@ struct MainVariantState
     int pendingFrames = 0; // consecutive frames it has been asked for without a program
 
     // After GL set-up a frame never waits for the compiler: combinations are compiled in the
-    // driver's background, one at a time, and used from the first frame that finds them
-    // complete. Without background compiles only the set-up's combination is specialised.
+    // driver's background, one at a time with the programs of its tiles, and used from the first
+    // frame that finds them complete. Without background compiles only the set-up's combination is specialised.
     bool background = false;
     ProgramCompile compile;
     int compiling = -1; // the key of the compile in flight
+    // The tiles' programs of that combination (or of the one in use) are handed over with it, so
+    // that its first frame draws in tiles too.
+    static constexpr int kTileCompiles = 3;
+    ProgramCompile tileCompile[kTileCompiles];
+    int tileCompiling[kTileCompiles] = {-1, -1, -1};
 
     // Off: the general program draws every frame (tests compare the two).
     bool enabled = true;

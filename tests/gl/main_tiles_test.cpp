@@ -3,8 +3,9 @@
 // faster-path tolerance on every path a frame can take (host framebuffer, scaled target, debris
 // canvas); frames with the studio look or motion reveal draw one quad. Every pixel the main text
 // moves lies in a marked tile (against the displacement field read back). The program for the
-// still tiles is compiled in the driver's background, and the mask's unit comes back as it was.
-// While a combination compiles, the general program draws in tiles too, without what cannot show.
+// still tiles is compiled in the driver's background with the frame's own, and the mask's unit
+// comes back as it was. While a combination compiles, the general program draws in tiles too,
+// without what cannot show.
 #include "effects/Vimo_Glimmark.h"
 #include "framework/MainVariants.h"
 #include "tests/gl/CompileHooks.h"
@@ -204,11 +205,11 @@ TEST_P(MainTiles, StayWithinTheToleranceOfOneQuad)
 INSTANTIATE_TEST_SUITE_P(Settings, MainTiles, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Settings>& i) { return i.param.name; });
 
-// The still tiles' program of a combination the set-up did not make is compiled in the driver's
-// background once the frame's own program is in use; until the driver reports it complete the
-// frame draws one quad, and no status query may wait. While the frame's own program compiles, the
-// general program and its members draw the tiles.
-TEST(MainTilesCompile, OneQuadUntilTheStillProgramIsComplete)
+// The tiles' programs of a combination the set-up did not make are handed to the driver with its
+// own program once it has held for three frames; meanwhile the general program and its members
+// draw the tiles, and no status query may wait. Once the driver reports them complete, the
+// frame draws its own program and the still tiles' one in tiles.
+TEST(MainTilesCompile, TheTilesProgramsCompileWithTheFramesProgram)
 {
     InProcessFrame frame;
     ASSERT_TRUE(frame.Start(320, 180));
@@ -224,7 +225,6 @@ TEST(MainTilesCompile, OneQuadUntilTheStillProgramIsComplete)
     hooks.Hold(true);
     ASSERT_TRUE(fx->FindParam("Volume_3D")->SetValue(0.6f));
     const int key = int(kInertia | kVolume), still = int(kVolume);
-    // Drawn while the frame's program compiles: the general program's members, in tiles.
     const auto general = [&](const char* when, int k)
     {
         EXPECT_EQ(fx->variants.active, MainVariantState::kGeneral) << when << k;
@@ -234,38 +234,26 @@ TEST(MainTilesCompile, OneQuadUntilTheStillProgramIsComplete)
     for (int k = 0; k < MainVariantState::kSettleFrames + 3; ++k)
     {
         ASSERT_EQ(frame.Frame(*fx, f++ / 24.0), FF_SUCCESS);
-        general("settling, frame ", k);
+        general("held, frame ", k);
     }
     EXPECT_EQ(fx->variants.compiling, key);
+    const int* slots = fx->variants.tileCompiling;
+    EXPECT_EQ(std::count(slots, slots + MainVariantState::kTileCompiles, still), 1);
+    EXPECT_EQ(hooks.Counts().links, 2) << "handed over once each, not again while they run";
     // A driver that compiles on a thread of its own reports complete some frames later: wait for
-    // it frame by frame (never inside a frame). Meanwhile the general program's members draw the
-    // tiles, and once the frame's own program is in use, one quad until the still one is done.
-    const auto until = [&](auto done)
-    {
-        for (int k = 0; k < 600 && !done(); ++k)
-        {
-            ASSERT_EQ(frame.Frame(*fx, f++ / 24.0), FF_SUCCESS);
-            if (done()) break;
-            if (fx->variants.active == MainVariantState::kGeneral)
-                general("compiling, frame ", k);
-            else
-                EXPECT_FALSE(fx->lastFrame.tiled) << "frame " << k;
-        }
-    };
+    // it frame by frame (never inside a frame), the general program's members meanwhile.
     hooks.Hold(false);
-    // Takes the frame's program, then starts the still one.
-    until([&] { return fx->variants.compiling == still; });
-    EXPECT_EQ(fx->variants.active, key);
-    EXPECT_EQ(fx->variants.compiling, still);
-    hooks.Hold(true);
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 600 && fx->variants.active != key; ++k)
     {
         ASSERT_EQ(frame.Frame(*fx, f++ / 24.0), FF_SUCCESS);
-        EXPECT_FALSE(fx->lastFrame.tiled);
+        if (fx->variants.active != key) general("compiling, frame ", k);
     }
-    hooks.Hold(false);
-    until([&] { return fx->lastFrame.tiled; });
+    ASSERT_EQ(fx->variants.active, key);
+    // The still tiles' program may report complete a frame or so after the frame's own.
+    for (int k = 0; k < 600 && fx->lastFrame.tilePrograms < 2; ++k)
+        ASSERT_EQ(frame.Frame(*fx, f++ / 24.0), FF_SUCCESS);
     EXPECT_TRUE(fx->lastFrame.tiled);
+    EXPECT_EQ(fx->lastFrame.tilePrograms, 2);
     const CompileCounts c = hooks.Counts();
     EXPECT_EQ(c.links, 2);
     EXPECT_EQ(c.waitingQueries, 0);
