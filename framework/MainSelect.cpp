@@ -25,12 +25,13 @@ unsigned TileKey(unsigned frameKey, int tileClass, unsigned available)
 
 // The general member for a tile class while the general program serves the frame: without the
 // inertia block where no displacement reaches or the frame has none, without the edge tube where
-// it cannot show or the look is off.
+// it cannot show or the look is off, without the volume look when the frame has it off.
 int TileMember(unsigned frameKey, int tileClass, unsigned available)
 {
     int m = 0;
     if (!(tileClass & 1) || !(frameKey & kInertia)) m |= kMemberNoInertia;
     if (!(tileClass & 2) || !(frameKey & kStudio3D)) m |= kMemberNoRim;
+    if (!(frameKey & kVolume)) m |= kMemberNoVolume;
     return m & MemberBitsAvailable(available);
 }
 

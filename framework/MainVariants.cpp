@@ -70,7 +70,8 @@ unsigned Canonical(unsigned key, unsigned available)
 int MemberBitsAvailable(unsigned available)
 {
     return ((available & kInertia) ? kMemberNoInertia : 0) |
-           ((available & kNoRim) ? kMemberNoRim : 0);
+           ((available & kNoRim) ? kMemberNoRim : 0) |
+           ((available & kVolume) ? kMemberNoVolume : 0);
 }
 
 ShaderSource GeneralMember(const ShaderSource& general, unsigned available, int member)
@@ -81,6 +82,7 @@ ShaderSource GeneralMember(const ShaderSource& general, unsigned available, int 
     {
         if (s.bit == kInertia && (member & kMemberNoInertia)) ReplaceAll(out, s.text, s.off);
         if (s.bit == kNoRim && (member & kMemberNoRim)) ReplaceAll(out, s.text, s.on);
+        if (s.bit == kVolume && (member & kMemberNoVolume)) ReplaceAll(out, s.text, s.off);
     }
     return out;
 }

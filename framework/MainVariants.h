@@ -23,12 +23,14 @@ enum Bit : unsigned
 constexpr int kKeys = 64;
 
 // The general text with only what a frame or a tile may do without fixed off: member bit 1 drops
-// the inertia block (as kInertia off does), bit 2 the edge tube (as kNoRim does). Every other
-// switch stays a uniform test, so a member serves every combination while that combination
-// compiles, wherever the parts it drops cannot show (framework/MainSelect).
-constexpr int kGeneralMembers = 4;
+// the inertia block (as kInertia off does), bit 2 the edge tube (as kNoRim does), bit 4 the volume
+// look (as kVolume off does). Every other switch stays a uniform test, so a member serves every
+// combination while that combination compiles, wherever the parts it drops cannot show
+// (framework/MainSelect).
+constexpr int kGeneralMembers = 8;
 constexpr int kMemberNoInertia = 1;
 constexpr int kMemberNoRim = 2;
+constexpr int kMemberNoVolume = 4;
 
 // The member bits `available` can fix; the others leave the text as it is.
 int MemberBitsAvailable(unsigned available);

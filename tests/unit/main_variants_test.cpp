@@ -99,32 +99,37 @@ TEST(MainVariants, EachKeyFixesItsConditionsAndKeepsTheLines)
     EXPECT_EQ(Specialise(general, 0u, 0u).text, general.text);
 }
 
-// The general program's members fix only the inertia block and the edge tube; every other switch
-// stays a uniform test, so a member serves every combination. A text without a part keeps it.
-TEST(MainVariants, GeneralMembersFixOnlyTheInertiaBlockAndTheTube)
+// The general program's members fix only the inertia block, the tube and the volume look; every
+// other switch stays a uniform test, so a member serves every combination. A text without a part
+// keeps it.
+TEST(MainVariants, GeneralMembersFixOnlyTheInertiaBlockTheTubeAndTheVolumeLook)
 {
     const ShaderSource general = GlimmarkMain();
     const std::string g = general.text;
+    const char* const kVolumeCall = "vol3D(clamp(col, 0.0, 1.0), uv, Volume_3D)";
     const std::string noInertia = GeneralMember(general, kAll, kMemberNoInertia).text;
     const std::string noRim = GeneralMember(general, kAll, kMemberNoRim).text;
-    const std::string both = GeneralMember(general, kAll, kMemberNoInertia | kMemberNoRim).text;
+    const std::string noVolume = GeneralMember(general, kAll, kMemberNoVolume).text;
+    const std::string all =
+        GeneralMember(general, kAll, kMemberNoInertia | kMemberNoRim | kMemberNoVolume).text;
     EXPECT_EQ(GeneralMember(general, kAll, 0).text, g);
     EXPECT_EQ(Count(noInertia, "if (Inertia > 0.0)"), 0);
     EXPECT_EQ(Count(noInertia, "if (false)"), Count(g, "if (false)") + 1);
     EXPECT_EQ(Count(noInertia, kRimCall), 1);
     EXPECT_EQ(Count(noRim, kRimCall), 0);
     EXPECT_EQ(Count(noRim, "if (Inertia > 0.0)"), 1);
-    EXPECT_EQ(Count(both, "if (Inertia > 0.0)") + Count(both, kRimCall), 0);
-    for (const std::string& t : {noInertia, noRim, both})
+    EXPECT_EQ(Count(noVolume, kVolumeCall), 0);
+    EXPECT_EQ(Count(noVolume, kRimCall) + Count(noVolume, "if (Inertia > 0.0)"), 2);
+    EXPECT_EQ(Count(all, "if (Inertia > 0.0)") + Count(all, kRimCall) + Count(all, kVolumeCall), 0);
+    for (const std::string& t : {noInertia, noRim, noVolume, all})
     {
         EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), std::count(g.begin(), g.end(), '\n'));
         for (const char* stays : {"if (fxInertiaPre > 0.5)", "if (Studio_3D > 0.001)",
-                                  "if (Motion_Mode > 0.5 && Motion > 0.001)",
-                                  "vol3D(clamp(col, 0.0, 1.0), uv, Volume_3D)"})
+                                  "if (Motion_Mode > 0.5 && Motion > 0.001)"})
             EXPECT_EQ(Count(t, stays), Count(g, stays)) << stays;
     }
     // Without the switch in `available`, nothing to fix.
-    EXPECT_EQ(GeneralMember(general, kAll & ~unsigned(kInertia | kNoRim), 3).text, g);
-    EXPECT_EQ(MemberBitsAvailable(kAll), kMemberNoInertia | kMemberNoRim);
+    EXPECT_EQ(GeneralMember(general, kAll & ~unsigned(kInertia | kNoRim | kVolume), 7).text, g);
+    EXPECT_EQ(MemberBitsAvailable(kAll), kMemberNoInertia | kMemberNoRim | kMemberNoVolume);
     EXPECT_EQ(MemberBitsAvailable(kStudio3D | kNoRim), kMemberNoRim);
 }
