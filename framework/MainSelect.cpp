@@ -105,6 +105,7 @@ void Collect(MainVariantState& v)
     Collect(v, v.compile, v.compiling);
     for (int i = 0; i < MainVariantState::kTileCompiles; ++i)
         Collect(v, v.tileCompile[i], v.tileCompiling[i]);
+    CollectMembers(v);
 }
 
 // The tiles' programs of `key` not made yet, each into a free slot of its own.
@@ -184,13 +185,26 @@ void PrepareMainVariants(FXBase& fx)
         const unsigned k = TileKey(key, c, v.available);
         if (k != key && !v.store[k].Ready() && !v.failed[k]) Compile(fx, k);
     }
-    // And the general members, so that the frames after a knob turn draw in tiles too. A
-    // failure only leaves those tiles to the general program.
+    // And the general members, so that the frames after a knob turn draw in tiles too: in the
+    // driver's background where it can, as no frame needs them before a turn. A failure only
+    // leaves those tiles to the general program.
     const int bits = MemberBitsAvailable(v.available);
     const ShaderSource general = fx.BuildFragmentSource(fx.FragmentText());
     for (int m = 1; m < kGeneralMembers; ++m)
-        if ((m & bits) == m)
-            CompileProgram(v.members[m], VertexText(fx), GeneralMember(general, v.available, m));
+    {
+        if ((m & bits) != m) continue;
+        const ShaderSource text = GeneralMember(general, v.available, m);
+        if (v.background)
+            StartProgramCompile(v.memberCompile[m], v.members[m], VertexText(fx), text);
+        else
+            CompileProgram(v.members[m], VertexText(fx), text);
+    }
+}
+
+void CollectMembers(MainVariantState& v)
+{
+    for (int m = 1; m < kGeneralMembers; ++m)
+        if (v.memberCompile[m].Pending()) PollProgramCompile(v.memberCompile[m], v.members[m]);
 }
 
 int TileProgramsAtSetUp(FXBase& fx, Program* out[kTileClasses])
@@ -290,8 +304,11 @@ void ReleaseMainVariants(FXBase& fx)
     }
     for (Program& p : v.store)
         ReleaseProgram(p);
-    for (Program& p : v.members)
-        ReleaseProgram(p);
+    for (int m = 0; m < kGeneralMembers; ++m)
+    {
+        CancelProgramCompile(v.memberCompile[m]);
+        ReleaseProgram(v.members[m]);
+    }
     v.active = MainVariantState::kGeneral;
     v.pending = -1;
     v.pendingFrames = 0;

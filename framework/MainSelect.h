@@ -2,6 +2,7 @@
 #pragma once
 
 class FXBase;
+struct MainVariantState;
 struct Program;
 struct FrameContext;
 
@@ -11,8 +12,9 @@ void PrepareMainVariants(FXBase& fx);
 
 // Frame start, before any pass is drawn: takes the background compiles the driver has finished,
 // and hands it the frame's combination once it has held for three frames, with the programs of
-// its tiles (or those still missing of the combination in use). Never waits for the compiler. At the start, so that a driver that
-// works through what is queued before it takes a new program does so with nothing queued.
+// its tiles (or those still missing of the combination in use). Never waits for the compiler. At
+// the start, so that a driver that works through what is queued before it takes a new program does
+// so with nothing queued.
 void StartMainCompiles(FXBase& fx, const FrameContext& fc);
 
 // Main pass, before its uniforms: puts the program for this frame's switches into the kit's
@@ -29,6 +31,9 @@ constexpr int kTileClasses = 4;
 // member without it), or nullptr where that is the frame's own program or not compiled yet.
 // False when every class draws with the frame's program.
 bool TilePrograms(FXBase& fx, const FrameContext& fc, Program* out[kTileClasses]);
+
+// Takes the general program's members the driver has finished compiling; never waits.
+void CollectMembers(MainVariantState& v);
 
 // GL set-up, after PrepareMainVariants: the compiled programs other than the one in use (the
 // tiles' programs it made), up to kTileClasses; returns how many.

@@ -20,6 +20,9 @@ struct MainVariantState
     // GeneralMember; slot 0 stays empty): made at GL set-up for the main pass in tiles, they draw
     // the tiles and frames where those cannot show while the general program serves the frame.
     Program members[mainvariant::kGeneralMembers];
+    // Handed to the driver's background compile at set-up where it can, so a host's GL set-up
+    // does not wait for them; a member still compiling leaves its tiles to the general program.
+    ProgramCompile memberCompile[mainvariant::kGeneralMembers];
 
     // Switches this effect's text and capabilities allow fixing; 0 means the general program
     // serves every frame.
@@ -39,7 +42,8 @@ struct MainVariantState
 
     // After GL set-up a frame never waits for the compiler: combinations are compiled in the
     // driver's background, one at a time with the programs of its tiles, and used from the first
-    // frame that finds them complete. Without background compiles only the set-up's combination is specialised.
+    // frame that finds them complete. Without background compiles only the set-up's combination is
+    // specialised.
     bool background = false;
     ProgramCompile compile;
     int compiling = -1; // the key of the compile in flight

@@ -96,10 +96,15 @@ void WarmUpMain(FXBase& fx, WarmUpKit& kit)
                      tileMask);
     }
     if (!tileMask) return;
-    for (Program& member : fx.variants.members)
+    // Polled, never waited for: a member still compiling is drawn first by a frame. One that keeps
+    // the edge tube only draws with the look on.
+    CollectMembers(fx.variants);
+    for (int m = 1; m < mainvariant::kGeneralMembers; ++m)
     {
+        Program& member = fx.variants.members[m];
         if (!member.Ready() || !ClaimWarmUp(member)) continue;
-        for (int studio = 0; studio <= (hasStudio ? 1 : 0); ++studio)
+        const bool keepsTube = !(m & mainvariant::kMemberNoRim);
+        for (int studio = keepsTube && hasStudio ? 1 : 0; studio <= (hasStudio ? 1 : 0); ++studio)
         {
             const int n = MainSamplers(fx, studio != 0, inertiaPre, samplers);
             samplers[n] = *tileMask;

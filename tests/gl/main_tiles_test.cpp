@@ -7,6 +7,7 @@
 // comes back as it was. While a combination compiles, the general program draws in tiles too,
 // without what cannot show.
 #include "effects/Vimo_Glimmark.h"
+#include "framework/MainSelect.h"
 #include "framework/MainVariants.h"
 #include "tests/gl/CompileHooks.h"
 #include "tests/gl/HostClockGlimmark.h"
@@ -17,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <utility>
+#include <thread>
 #include <vector>
 
 using namespace mainvariant;
@@ -56,6 +59,23 @@ const Settings kCases[] = {
     {"reveal", {{"Scope", 1.0f}, {"Motion_Mode", 1.0f}, {"Motion", 0.7f}}, 2},
     {"still", {{"Inertia", 0.0f}}, 0},
 };
+
+// The general program's members are compiled in the driver's background at set-up: polled here,
+// outside any frame, until the driver has finished the ones this text offers.
+bool WaitForMembers(HostClockGlimmark& fx)
+{
+    const int bits = MemberBitsAvailable(fx.variants.available);
+    for (int k = 0; k < 5000; ++k)
+    {
+        CollectMembers(fx.variants);
+        bool all = true;
+        for (int m = 1; m < kGeneralMembers; ++m)
+            all = all && ((m & bits) != m || fx.variants.members[m].Ready());
+        if (all) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
 
 std::unique_ptr<HostClockGlimmark> Make(const std::vector<std::pair<const char*, float>>& values,
                                         const FFGLViewportStruct& vp, bool tiles)
@@ -220,6 +240,7 @@ TEST(MainTilesCompile, TheTilesProgramsCompileWithTheFramesProgram)
     int f = 0;
     ASSERT_EQ(frame.Frame(*fx, f++ / 24.0), FF_SUCCESS);
     ASSERT_TRUE(fx->lastFrame.tiled) << "the set-up made both programs";
+    ASSERT_TRUE(WaitForMembers(*fx));
 
     CompileHooks hooks;
     hooks.Hold(true);
@@ -292,6 +313,7 @@ TEST(MainTilesGeneral, MembersDrawLikeTheGeneralProgramInOneQuad)
         general->variants.enabled = false;
         general->tiles.enabled = false;
         ASSERT_TRUE(tiled && general->InitGL(&vp) == FF_SUCCESS);
+        ASSERT_TRUE(WaitForMembers(*tiled));
         tiled->variants.background = false; // nothing compiles after the set-up
         for (const auto& [name, value] : c.values)
         {
