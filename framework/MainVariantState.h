@@ -16,9 +16,10 @@ struct MainVariantState
     Program store[mainvariant::kKeys + 1];
     int active = kGeneral;
     bool failed[mainvariant::kKeys] = {};
-    // The general text without the inertia block, the edge tube or both (mainvariant::
-    // GeneralMember; slot 0 stays empty): made at GL set-up for the main pass in tiles, they draw
-    // the tiles and frames where those cannot show while the general program serves the frame.
+    // The general text without any of the inertia block, the edge tube and the volume look
+    // (mainvariant::GeneralMember; slot 0 stays empty): made at GL set-up for the main pass in
+    // tiles, they draw the tiles and frames where those cannot show while the general program
+    // serves the frame.
     Program members[mainvariant::kGeneralMembers];
     // Handed to the driver's background compile at set-up where it can, so a host's GL set-up
     // does not wait for them; a member still compiling leaves its tiles to the general program.
