@@ -82,13 +82,30 @@ vec3 hash32(vec2 p)
     return fract((p3.xxy + p3.yzz) * p3.zyx);
 }
 
+// Value at an integer lattice point, in [0, 1), worked out in integers. hash21 ends in a fract
+// of a product in the thousands: where that product lands within a rounding of a whole number,
+// one driver's dot (fused or not) gives 0.0002 and another's 0.9998, and the noise then differs
+// by a whole octave over the lattice point's four cells. Integer arithmetic is the same on every
+// driver.
+float latticeHash(vec2 i)
+{
+    uvec2 q = uvec2(ivec2(i));
+    uint h = q.x * 0x8da6b343u ^ q.y * 0xd8163841u;
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return float(h >> 8) * (1.0 / 16777216.0);
+}
+
 float vnoise(vec2 p)
 {
     vec2 i = floor(p);
     vec2 f = fract(p);
     vec2 u = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash21(i), hash21(i + vec2(1.0, 0.0)), u.x),
-               mix(hash21(i + vec2(0.0, 1.0)), hash21(i + vec2(1.0, 1.0)), u.x), u.y);
+    return mix(mix(latticeHash(i), latticeHash(i + vec2(1.0, 0.0)), u.x),
+               mix(latticeHash(i + vec2(0.0, 1.0)), latticeHash(i + vec2(1.0, 1.0)), u.x), u.y);
 }
 
 vec3 _m289(vec3 x) { return x - floor(x * (1.0 / 289.0)) * 289.0; }

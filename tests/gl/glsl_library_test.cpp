@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -326,6 +327,62 @@ TEST_F(GlslLibrary, Values)
         EXPECT_LE(*hi, c.want.v[1]);
         EXPECT_GT(*hi - *lo, 0.1f);
     }
+}
+
+namespace
+{
+// The noise's lattice value, as the library works it out in integers.
+float LatticeHash(int x, int y)
+{
+    uint32_t h = uint32_t(x) * 0x8da6b343u ^ uint32_t(y) * 0xd8163841u;
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return float(h >> 8) * (1.0f / 16777216.0f);
+}
+} // namespace
+
+// At its lattice points the value noise is its lattice hash, bit for bit as the CPU works it out:
+// nothing a driver rounds or fuses in its own way reaches it. Texel (4, 4) of the first column
+// is lattice point (13, 60), where the float hash's last product lands within a rounding of
+// 1732, so that a fused and an unfused dot gave 0.9998 and 0.0.
+TEST_F(GlslLibrary, NoiseLatticeValuesAreExactOnEveryDriver)
+{
+    struct Lattice
+    {
+        int ox, oy, sx, sy; // point = texel * (sx, sy) + (ox, oy)
+    };
+    const Lattice lattices[4] = {
+        {9, 56, 1, 1}, {-3, 5, -37, 53}, {40, -70, 1013, -977}, {0, 0, 1, 1}};
+    std::string expr = "vec4(";
+    for (int c = 0; c < 4; ++c)
+    {
+        const Lattice& l = lattices[c];
+        expr += std::string(c ? ", " : "") + "vnoise(floor(gl_FragCoord.xy) * vec2(" +
+                std::to_string(l.sx) + ".0, " + std::to_string(l.sy) + ".0) + vec2(" +
+                std::to_string(l.ox) + ".0, " + std::to_string(l.oy) + ".0))";
+    }
+    expr += ")";
+    std::string log;
+    const GLuint prog = LibraryProgram(expr, log);
+    ASSERT_NE(prog, 0u) << log;
+    const std::vector<float> px = Render(prog, {}, 64.0f, 32.0f, 0);
+    glDeleteProgram(prog);
+    int bad = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            for (int c = 0; c < 4; ++c)
+            {
+                const Lattice& l = lattices[c];
+                const float want = LatticeHash(x * l.sx + l.ox, y * l.sy + l.oy);
+                const float got = px[(y * kSize + x) * 4 + c];
+                if (got == want || ++bad > 4) continue;
+                ADD_FAILURE() << "lattice point (" << x * l.sx + l.ox << ", " << y * l.sy + l.oy
+                              << "): " << got << ", want " << want;
+            }
+    EXPECT_EQ(bad, 0);
 }
 
 // Glimmark's full main program (wrapper, reveal and 3D blocks compiled in) per input pixel.
