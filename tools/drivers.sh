@@ -10,8 +10,12 @@
 #      and the two compared with `ffgl-host compare`. Runs with debris are judged the same in
 #      kind instead: pieces alive per frame within 5 % (at least one piece) of llvmpipe's.
 #      The README's looks are compared still by still, reported.
-#      For now the pictures are reported, not judged (FX_DRIVERS_JUDGE_PICTURES=1 judges them):
-#      a few outline pixels per frame still differ by more than the 2/255 rule allows.
+#      The runs in JUDGED and the looks' stills must be within the tolerance. The others are
+#      reported (FX_DRIVERS_JUDGE_PICTURES=1 judges them too): from the fourth frame on, the
+#      inertia's spring differs between the drivers by one half-float step at a texel, which its
+#      neighbour feedback spreads to some fifty texels by the last frame; that moves a hard edge of
+#      the threshold by a hundredth of a pixel, and the sampler's sub-texel step turns it into up
+#      to 7/255 at a handful of pixels, which the edge rule reads as an edge that moved.
 #   tools/drivers.sh [--frames N] [--size WxH]          (after a build with the tests)
 # Writes out/drivers/. Exit 1 on any failure.
 set -euo pipefail
@@ -43,6 +47,9 @@ done
 # outputs stay on llvmpipe alone.)
 PART='HostSelfTest.*:HostFixture.*:ReliabilityMatrix.*:HostSamplers.*:Services.*:EchoRing.*'
 PART+=':MotionReveal.*:Studio3D.*:MainTiles*:*/MainTiles.*:*/PhysicsTiles.*'
+
+# Demo runs whose pictures are judged across the drivers (identical or within today).
+JUDGED=' 02-hue-softness 05-scope-person 06-person-3d 07-motion-reveal '
 
 export EGL_PLATFORM=surfaceless LIBGL_ALWAYS_SOFTWARE=1 FX_DEMO_CLOCK=1
 rm -rf "$OUT"
@@ -113,8 +120,8 @@ for dir in "$OUT"/llvmpipe/*/; do
                 status=1
                 continue
             fi
-            line=$("$HOST" compare "$pair/zink" "$pair/llvmpipe") || true
-            echo "looks/$look: ${line#"$pair/"} (reported, not judged)" | tee -a "$OUT/report.txt"
+            line=$("$HOST" compare "$pair/zink" "$pair/llvmpipe") || status=1
+            echo "looks/$look: ${line#"$pair/"}" | tee -a "$OUT/report.txt"
         done
         continue
     fi
@@ -135,7 +142,13 @@ for dir in "$OUT"/llvmpipe/*/; do
         case "$kind" in *OUTSIDE*) status=1 ;; esac
         line="$line (pictures not judged); $kind"
         ;;
-    *) [ $verdict -eq 0 ] || [ "${FX_DRIVERS_JUDGE_PICTURES:-0}" != 1 ] || status=1 ;;
+    *)
+        if [[ "$JUDGED" == *" $run "* ]] || [ "${FX_DRIVERS_JUDGE_PICTURES:-0}" = 1 ]; then
+            [ $verdict -eq 0 ] || status=1
+        else
+            line="$line (reported, not judged)"
+        fi
+        ;;
     esac
     echo "$line" | tee -a "$OUT/report.txt"
 done
