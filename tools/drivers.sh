@@ -9,13 +9,13 @@
 #      through PieceCountGlimmark, the shipped effect that also logs its pieces alive per frame,
 #      and the two compared with `ffgl-host compare`. Runs with debris are judged the same in
 #      kind instead: pieces alive per frame within 5 % (at least one piece) of llvmpipe's.
-#      The README's looks are compared still by still, reported.
+#      The README's looks are compared still by still.
 #      The runs in JUDGED and the looks' stills must be within the tolerance. The others are
 #      reported (FX_DRIVERS_JUDGE_PICTURES=1 judges them too): from the fourth frame on, the
 #      inertia's spring differs between the drivers by one half-float step at a texel, which its
-#      neighbour feedback spreads to some fifty texels by the last frame; that moves a hard edge of
-#      the threshold by a hundredth of a pixel, and the sampler's sub-texel step turns it into up
-#      to 7/255 at a handful of pixels, which the edge rule reads as an edge that moved.
+#      neighbour feedback spreads to about a dozen texels by the last frame; that moves a hard
+#      edge of the threshold by a hundredth of a pixel, and the sampler's sub-texel step turns it
+#      into up to 7/255 at a handful of pixels, which the edge rule reads as an edge that moved.
 #   tools/drivers.sh [--frames N] [--size WxH]          (after a build with the tests)
 # Writes out/drivers/. Exit 1 on any failure.
 set -euo pipefail
