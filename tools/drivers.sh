@@ -13,9 +13,9 @@
 #      The runs in JUDGED and the looks' stills must be within the tolerance. The others are
 #      reported (FX_DRIVERS_JUDGE_PICTURES=1 judges them too): from the fourth frame on, the
 #      inertia's spring differs between the drivers by one half-float step at a texel, which its
-#      neighbour feedback spreads to about a dozen texels by the last frame; that moves a hard
-#      edge of the threshold by a hundredth of a pixel, and the sampler's sub-texel step turns it
-#      into up to 7/255 at a handful of pixels, which the edge rule reads as an edge that moved.
+#      neighbour feedback spreads to about a dozen texels by the last frame; the inertia offset
+#      then moves a one-pixel edge of the threshold by about a hundredth of a pixel, up to 7/255
+#      at a handful of pixels, which the edge rule reads as an edge that moved.
 #   tools/drivers.sh [--frames N] [--size WxH]          (after a build with the tests)
 # Writes out/drivers/. Exit 1 on any failure.
 set -euo pipefail
