@@ -43,15 +43,24 @@ int MainSamplers(const FXBase& fx, bool studio, bool inertiaPre, WarmSampler* ou
 }
 
 // Into the host's framebuffer and, when that is not RGBA8, the RGBA8 scaled and debris targets.
-// With tiles, once more with the tile mask the vertex text reads (a quad points it at unit 0).
-void DrawMain(WarmUpKit& kit, Program& p, WarmSampler* samplers, int n, const WarmSampler* tileMask)
+void DrawTargets(WarmUpKit& kit, Program& p, const WarmSampler* samplers, int n)
 {
     WarmUpDraw(kit, p, samplers, n, {kit.hostFormat});
     if (kit.hostFormat != GL_RGBA8) WarmUpDraw(kit, p, samplers, n, {GLenum(GL_RGBA8)});
-    if (!tileMask) return;
-    samplers[n] = *tileMask;
-    WarmUpDraw(kit, p, samplers, n + 1, {kit.hostFormat});
-    if (kit.hostFormat != GL_RGBA8) WarmUpDraw(kit, p, samplers, n + 1, {GLenum(GL_RGBA8)});
+}
+
+// As a tile draws: with the tile mask the vertex text reads after the n samplers.
+void DrawTiled(WarmUpKit& kit, Program& p, WarmSampler* samplers, int n, const WarmSampler& mask)
+{
+    samplers[n] = mask;
+    DrawTargets(kit, p, samplers, n + 1);
+}
+
+// As one quad and, with tiles, once more as a tile (a quad points the mask at unit 0).
+void DrawMain(WarmUpKit& kit, Program& p, WarmSampler* samplers, int n, const WarmSampler* tileMask)
+{
+    DrawTargets(kit, p, samplers, n);
+    if (tileMask) DrawTiled(kit, p, samplers, n, *tileMask);
 }
 
 void WarmUpMain(FXBase& fx, WarmUpKit& kit)
@@ -105,13 +114,8 @@ void WarmUpMain(FXBase& fx, WarmUpKit& kit)
         if (!member.Ready() || !ClaimWarmUp(member)) continue;
         const bool keepsTube = !(m & mainvariant::kMemberNoRim);
         for (int studio = keepsTube && hasStudio ? 1 : 0; studio <= (hasStudio ? 1 : 0); ++studio)
-        {
-            const int n = MainSamplers(fx, studio != 0, inertiaPre, samplers);
-            samplers[n] = *tileMask;
-            WarmUpDraw(kit, member, samplers, n + 1, {kit.hostFormat});
-            if (kit.hostFormat != GL_RGBA8)
-                WarmUpDraw(kit, member, samplers, n + 1, {GLenum(GL_RGBA8)});
-        }
+            DrawTiled(kit, member, samplers, MainSamplers(fx, studio != 0, inertiaPre, samplers),
+                      *tileMask);
     }
 }
 

@@ -60,12 +60,23 @@ const Settings kCases[] = {
     {"still", {{"Inertia", 0.0f}}, 0},
 };
 
+// How long a driver that compiles on threads of its own may take over a program: generous, for a
+// cold shader cache on a busy two-core machine. A test that needs fewer waits no longer.
+constexpr std::chrono::seconds kCompileAllowance{180};
+
+// At least `frames` turns, and past those as long as the allowance from `start` lasts.
+bool MoreTurns(int k, int frames, std::chrono::steady_clock::time_point start)
+{
+    return k < frames || std::chrono::steady_clock::now() - start < kCompileAllowance;
+}
+
 // The general program's members are compiled in the driver's background at set-up: polled here,
 // outside any frame, until the driver has finished the ones this text offers.
 bool WaitForMembers(HostClockGlimmark& fx)
 {
     const int bits = MemberBitsAvailable(fx.variants.available);
-    for (int k = 0; k < 5000; ++k)
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; MoreTurns(k, 5000, start); ++k)
     {
         CollectMembers(fx.variants);
         bool all = true;
@@ -264,14 +275,16 @@ TEST(MainTilesCompile, TheTilesProgramsCompileWithTheFramesProgram)
     // A driver that compiles on a thread of its own reports complete some frames later: wait for
     // it frame by frame (never inside a frame), the general program's members meanwhile.
     hooks.Hold(false);
-    for (int k = 0; k < 600 && fx->variants.active != key; ++k)
+    auto start = std::chrono::steady_clock::now();
+    for (int k = 0; MoreTurns(k, 600, start) && fx->variants.active != key; ++k)
     {
         ASSERT_EQ(frame.Frame(*fx, f++ / 24.0), FF_SUCCESS);
         if (fx->variants.active != key) general("compiling, frame ", k);
     }
     ASSERT_EQ(fx->variants.active, key);
     // The still tiles' program may report complete a frame or so after the frame's own.
-    for (int k = 0; k < 600 && fx->lastFrame.tilePrograms < 2; ++k)
+    start = std::chrono::steady_clock::now();
+    for (int k = 0; MoreTurns(k, 600, start) && fx->lastFrame.tilePrograms < 2; ++k)
         ASSERT_EQ(frame.Frame(*fx, f++ / 24.0), FF_SUCCESS);
     EXPECT_TRUE(fx->lastFrame.tiled);
     EXPECT_EQ(fx->lastFrame.tilePrograms, 2);
