@@ -1,5 +1,6 @@
 #version 410 core
 // Mask field: coverage and premultiplied luma from 2x2 taps of the input.
+// Luma is written as products and sums: drivers sum dot() of three components in different orders.
 uniform sampler2D inputTexture;
 uniform vec2 maxUV;
 uniform vec2 fieldTexel;
@@ -24,7 +25,7 @@ void main()
 	{
 		vec4 c  = finiteTap( texture( inputTexture, clamp( uv + taps[ k ] * fieldTexel, 0.0, 1.0 ) * maxUV ) );
 		vec3 s  = c.a > 1e-4 ? c.rgb / c.a : vec3( 0.0 );
-		float y = dot( s, vec3( 0.299, 0.587, 0.114 ) );
+		float y = s.r * 0.299 + s.g * 0.587 + s.b * 0.114;
 		float mm;
 		if( mode == 0 )
 			mm = c.a;

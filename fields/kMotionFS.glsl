@@ -1,5 +1,6 @@
 #version 410 core
 // Motion field: r fading trail, g this frame's change, b luma kept for the next frame.
+// Luma is written as products and sums: drivers sum dot() of three components in different orders.
 uniform sampler2D inputTexture;
 uniform sampler2D prevTex;
 uniform vec2 maxUV;
@@ -11,7 +12,7 @@ in vec2 uv;
 out vec4 fragColor;
 float lum( vec3 c )
 {
-	return dot( c, vec3( 0.299, 0.587, 0.114 ) );
+	return c.r * 0.299 + c.g * 0.587 + c.b * 0.114;
 }
 // Non-finite components of a float input read as 0, so they never reach a history.
 vec4 finiteTap( vec4 c )

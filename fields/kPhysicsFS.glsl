@@ -7,6 +7,9 @@
 // FX_SIGNAL_TEXTURE its signal taps from the signal target (the same values). With FX_QUIET the
 // window is left out, for texels where its trace cannot reach conf's first step: there it
 // changes nothing (fields/PhysicsTiles).
+// The velocity's blend towards the flow is written as products and sums: drivers lower mix() with
+// a per-texel weight in different ways (the last bit differs), and this state feeds later frames,
+// where such a difference grows until a threshold edge shows it.
 uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
@@ -120,7 +123,9 @@ void main()
 
 	float inside = smoothstep( 0.3, 0.7, F.g );
 	float keep   = exp( -dt * mix( 4.0, 1.5, inside ) );
-	vec2 vel     = mix( mix( nbr, P.rg, 0.35 ) * keep, vn, 0.6 * conf ) * warm;
+	vec2 held    = mix( nbr, P.rg, 0.35 ) * keep;
+	float pull   = 0.6 * conf;
+	vec2 vel     = ( held * ( 1.0 - pull ) + vn * pull ) * warm;
 	vec2 acc     = clamp( ( vel - P.rg ) / dt, -6.0, 6.0 );
 
 	const float k = 101.0;

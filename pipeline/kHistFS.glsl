@@ -1,5 +1,6 @@
 #version 410 core
 // Motion history behind the reveal: r fading trail, g this frame's motion.
+// Luma is written as products and sums: drivers sum dot() of three components in different orders.
 uniform sampler2D curTex;
 uniform sampler2D prevTex;
 uniform sampler2D histTex;
@@ -11,7 +12,7 @@ in vec2 uv;
 out vec4 fragColor;
 float lum( vec3 c )
 {
-	return dot( c, vec3( 0.299, 0.587, 0.114 ) );
+	return c.r * 0.299 + c.g * 0.587 + c.b * 0.114;
 }
 float rawAt( vec2 q )
 {

@@ -1,12 +1,13 @@
 #version 410 core
 // This frame's raw motion per texel (0 or 1), once, for the history pass's 3 x 3 count.
+// Luma is written as products and sums: drivers sum dot() of three components in different orders.
 uniform sampler2D curTex;
 uniform sampler2D prevTex;
 uniform float thr;
 out vec4 fragColor;
 float lum( vec3 c )
 {
-	return dot( c, vec3( 0.299, 0.587, 0.114 ) );
+	return c.r * 0.299 + c.g * 0.587 + c.b * 0.114;
 }
 void main()
 {

@@ -2,6 +2,7 @@
 // Input stabilisation (as kStabFS) with this frame's raw motion per texel (0 or 1) as a second
 // output, for the history pass's 3 x 3 count. The motion compares the stabilised colour as its
 // RGBA8 target stores it with the previous target's texel, as a pass reading both would.
+// Luma is written as products and sums: drivers sum dot() of three components in different orders.
 uniform sampler2D inputTexture;
 uniform sampler2D prevTex;
 uniform float amin;
@@ -18,7 +19,7 @@ vec4 finiteTap( vec4 c )
 }
 float lum( vec3 c )
 {
-	return dot( c, vec3( 0.299, 0.587, 0.114 ) );
+	return c.r * 0.299 + c.g * 0.587 + c.b * 0.114;
 }
 void main()
 {

@@ -10,12 +10,7 @@
 #      and the two compared with `ffgl-host compare`. Runs with debris are judged the same in
 #      kind instead: pieces alive per frame within 5 % (at least one piece) of llvmpipe's.
 #      The README's looks are compared still by still.
-#      The runs in JUDGED and the looks' stills must be within the tolerance. The others are
-#      reported (FX_DRIVERS_JUDGE_PICTURES=1 judges them too): from the fourth frame on, the
-#      inertia's spring differs between the drivers by one half-float step at a texel, which its
-#      neighbour feedback spreads to about a dozen texels by the last frame; the inertia offset
-#      then moves a one-pixel edge of the threshold by about a hundredth of a pixel, up to 7/255
-#      at a handful of pixels, which the edge rule reads as an edge that moved.
+#      Every other run and the looks' stills must be within the tolerance.
 #   tools/drivers.sh [--frames N] [--size WxH]          (after a build with the tests)
 # Writes out/drivers/. Exit 1 on any failure.
 set -euo pipefail
@@ -47,9 +42,6 @@ done
 # outputs stay on llvmpipe alone.)
 PART='HostSelfTest.*:HostFixture.*:ReliabilityMatrix.*:HostSamplers.*:Services.*:EchoRing.*'
 PART+=':MotionReveal.*:Studio3D.*:MainTiles*:*/MainTiles.*:*/PhysicsTiles.*'
-
-# Demo runs whose pictures are judged across the drivers (identical or within today).
-JUDGED=' 02-hue-softness 05-scope-person 06-person-3d 07-motion-reveal '
 
 export EGL_PLATFORM=surfaceless LIBGL_ALWAYS_SOFTWARE=1 FX_DEMO_CLOCK=1
 rm -rf "$OUT"
@@ -143,11 +135,7 @@ for dir in "$OUT"/llvmpipe/*/; do
         line="$line (pictures not judged); $kind"
         ;;
     *)
-        if [[ "$JUDGED" == *" $run "* ]] || [ "${FX_DRIVERS_JUDGE_PICTURES:-0}" = 1 ]; then
-            [ $verdict -eq 0 ] || status=1
-        else
-            line="$line (reported, not judged)"
-        fi
+        [ $verdict -eq 0 ] || status=1
         ;;
     esac
     echo "$line" | tee -a "$OUT/report.txt"
