@@ -13,6 +13,8 @@ Vimo_Glimmark::Vimo_Glimmark()
     RegisterParam(MakeRangeParam("Dark", 0.08f, 0.0f, 0.5f));
     RegisterParam(MakeRangeParam("Volume_3D", 0.0f, 0.0f, 1.0f));
     RegisterParam(MakeRangeParam("Mix", 1.0f, 0.0f, 1.0f));
+    // finish() weighs the colour by the input's alpha at the pixel's point.
+    clearWhereInputClear = true;
     SetupEffect(GlimmarkFragmentSource(), /*make3D*/ 1, /*autoMaterial*/ 0, /*defaultScope*/ 2);
 }
 

@@ -56,6 +56,10 @@ public:
     bool motionFieldOn = false;
     bool motionReveal = false;
     bool genericInertia = false;
+    // The effect's main writes transparent black wherever the input's alpha is 0 at fxUV: the
+    // main pass then draws the tiles where the input is clear at every point they may read
+    // without the effect, the studio look and inertia (framework/MainTiles).
+    bool clearWhereInputClear = false;
     bool stateEnabled = false;
     float stateScale = 1.0f;
     int32_t stateIterations = 1;

@@ -14,9 +14,15 @@ using namespace mainvariant;
 namespace
 {
 // A tile class's key: the frame's without inertia where no displacement reaches (bit 0 clear),
-// without the edge tube where it cannot show (bit 1 clear).
+// without the edge tube where it cannot show (bit 1 clear); for a clear tile, the effect's output
+// as transparent black without the look and inertia (the still class's where that cannot be had).
 unsigned TileKey(unsigned frameKey, int tileClass, unsigned available)
 {
+    if (tileClass == kClearClass)
+    {
+        if (available & kClear) return Canonical(frameKey | kClear, available);
+        tileClass = 0; // there the still class's program draws the same pixels
+    }
     unsigned k = frameKey;
     if (!(tileClass & 1)) k &= ~unsigned(kInertia);
     if (!(tileClass & 2)) k |= kNoRim;
@@ -164,6 +170,7 @@ void PrepareMainVariants(FXBase& fx)
     if (v.studio3D) allowed |= kStudio3D | kNoRim;
     if (v.motionMode && v.motion) allowed |= kReveal;
     if (v.volume) allowed |= kVolume;
+    if (fx.clearWhereInputClear) allowed |= kClear;
     v.background = BackgroundCompileAvailable();
     // Specialised texts stand in for the general program, so they need it compiled first.
     v.available = fx.mainProgram.Ready() ? allowed & SwitchesIn(fx.FragmentText().text) : 0u;

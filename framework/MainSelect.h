@@ -23,8 +23,10 @@ void StartMainCompiles(FXBase& fx, const FrameContext& fc);
 void SelectMainProgram(FXBase& fx, const FrameContext& fc);
 
 // The main pass in tiles sorts its tiles into classes: bit 0 set where a displacement may reach
-// the tile, bit 1 where the studio look's edge tube may show.
-constexpr int kTileClasses = 4;
+// the tile, bit 1 where the studio look's edge tube may show; class 4 (kClearClass) where the
+// effect's output is transparent black and the look adds nothing.
+constexpr int kTileClasses = 5;
+constexpr int kClearClass = 4;
 
 // Main pass in tiles, after SelectMainProgram: for each tile class, the program for this frame's
 // switches with what cannot show there left out (while the general program serves the frame, its

@@ -14,10 +14,13 @@ struct MainTileState
     static constexpr int kMaskUnit = 16;
 
     // Targets that only grow; a frame uses their lower left corner.
-    RenderTarget blocks; // RGBA32F, one texel per 4x4 field texels
-    RenderTarget mask;   // RG8, one texel per tile: its class
+    RenderTarget blocks;      // RGBA32F, one texel per 4x4 field texels
+    RenderTarget inputBlocks; // R8, one texel per 16x16 input texels: 1 where any alpha is not 0
+    RenderTarget mask;        // RGBA8, one texel per tile: its class
     Program blockProgram;
+    Program inputProgram;
     Program maskProgram;
+    bool anisotropy = false; // the GL knows a texture's anisotropy (an extension or 4.6)
     GLuint emptyVertexArray = 0;
     bool ready = false; // programs and vertex array made at GL set-up
 

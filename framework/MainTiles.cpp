@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 extern const char kQuadVS[];
 extern const char kTileBlocksFS[];
+extern const char kTileInputFS[];
 extern const char kTileMaskFS[];
 
 namespace
@@ -17,6 +19,64 @@ namespace
 // Below 0.0015 the main text's mean displacement moves nothing; the margin covers the rounding
 // of the filtered taps and of the sums.
 constexpr float kThreshold = 0.0015f * 0.99f;
+
+constexpr GLenum kMaxAnisotropy = 0x84FE; // GL_TEXTURE_MAX_ANISOTROPY(_EXT)
+constexpr GLenum kMirrorClampToEdge = 0x8743;
+
+bool KnowsAnisotropy()
+{
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major > 4 || (major == 4 && minor >= 6)) return true;
+    GLint n = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &n);
+    for (GLint i = 0; i < n; ++i)
+    {
+        const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+        if (e && (!std::strcmp(e, "GL_EXT_texture_filter_anisotropic") ||
+                  !std::strcmp(e, "GL_ARB_texture_filter_anisotropic")))
+            return true;
+    }
+    return false;
+}
+
+// How the main pass samples its input, from the texture's own state: its base level's size and
+// whether a tap past each edge reads the edge texel. False where a tap may read more than the
+// four texels around it at the base level (mipmaps, anisotropy) or the base level is out of range.
+struct InputSampling
+{
+    int width = 0, height = 0;
+    bool edgeS = false, edgeT = false;
+};
+
+bool QueryInput(GLuint texture, bool anisotropy, InputSampling& out)
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    GLint base = 0, minFilter = 0, wrapS = 0, wrapT = 0, w = 0, h = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, &base);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+    GLfloat aniso = 1.0f;
+    if (anisotropy) glGetTexParameterfv(GL_TEXTURE_2D, kMaxAnisotropy, &aniso);
+    // Levels past 15 are past any texture size a driver allows.
+    const bool levelOk = base >= 0 && base <= 15;
+    if (levelOk)
+    {
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, base, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, base, GL_TEXTURE_HEIGHT, &h);
+    }
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    auto edge = [](GLint wrap) {
+        return wrap == GL_CLAMP_TO_EDGE || wrap == GL_MIRRORED_REPEAT || wrap == kMirrorClampToEdge;
+    };
+    out = {w, h, edge(wrapS), edge(wrapT)};
+    return levelOk && w > 0 && h > 0 && (minFilter == GL_NEAREST || minFilter == GL_LINEAR) &&
+           !(aniso > 1.0f);
+}
 
 } // namespace
 
@@ -28,11 +88,13 @@ bool PrepareMainTiles(MainTileState& t)
     glGetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexUnits);
     if (units <= MainTileState::kMaskUnit || vertexUnits < 1) return false;
     if (!CompileProgram(t.blockProgram, kQuadVS, kTileBlocksFS) ||
+        !CompileProgram(t.inputProgram, kQuadVS, kTileInputFS) ||
         !CompileProgram(t.maskProgram, kQuadVS, kTileMaskFS))
     {
         ReleaseMainTiles(t);
         return false;
     }
+    t.anisotropy = KnowsAnisotropy();
     glGenVertexArrays(1, &t.emptyVertexArray);
     t.ready = t.emptyVertexArray != 0;
     if (!t.ready) ReleaseMainTiles(t);
@@ -49,7 +111,7 @@ bool RunMainTiles(MainTileState& t, const FrameContext& fc, const TileInputs& in
     const int down = (in.height + MainTileState::kTileSide - 1) / MainTileState::kTileSide;
     const int blocksW = (fc.fieldW + 3) / 4, blocksH = (fc.fieldH + 3) / 4;
     if (!GrowTarget(t.blocks, blocksW, blocksH, GL_RGBA32F) ||
-        !GrowTarget(t.mask, across, down, GL_RG8))
+        !GrowTarget(t.mask, across, down, GL_RGBA8))
         return false;
 
     // The tube as make3DPM draws it: width "Studio_3D" * 0.6, contour value cb, and a noise of at
@@ -71,10 +133,38 @@ bool RunMainTiles(MainTileState& t, const FrameContext& fc, const TileInputs& in
         SetUniform1i(t.blockProgram, "hasDisplacement", in.displacement ? 1 : 0);
         DrawQuad(*fc.quad);
     }
+    // The input's alpha per 16x16 texels, for the clear tiles.
+    InputSampling sampling;
+    const bool finite = std::isfinite(in.reach) && in.reach >= 0.0f &&
+                        std::isfinite(in.inputMaxU) && std::isfinite(in.inputMaxV);
+    bool clear = in.clear && in.input && finite && QueryInput(in.input, t.anisotropy, sampling);
+    const int inputW = (sampling.width + 15) / 16, inputH = (sampling.height + 15) / 16;
+    clear = clear && GrowTarget(t.inputBlocks, inputW, inputH, GL_R8);
+    if (clear)
+    {
+        FieldPass pass(t.inputBlocks, t.inputProgram);
+        glViewport(0, 0, inputW, inputH);
+        pass.Bind(0, "inputTex", in.input);
+        DrawQuad(*fc.quad);
+    }
+    // The mask program always meets an R8 target there, as its warm-up drew it.
+    else if (!GrowTarget(t.inputBlocks, 1, 1, GL_R8))
+        return false;
     {
         FieldPass pass(t.mask, t.maskProgram);
         glViewport(0, 0, across, down);
         pass.Bind(0, "blockTex", t.blocks.texture);
+        pass.Bind(1, "inputBlocks", t.inputBlocks.texture);
+        SetUniform1i(t.maskProgram, "clearTiles", clear ? 1 : 0);
+        SetUniform2f(t.maskProgram, "inputSize", float(std::max(sampling.width, 1)),
+                     float(std::max(sampling.height, 1)));
+        SetUniform2f(t.maskProgram, "inputMax", clear ? in.inputMaxU : 1.0f,
+                     clear ? in.inputMaxV : 1.0f);
+        SetUniform2f(t.maskProgram, "edgeReads", sampling.edgeS ? 1.0f : 0.0f,
+                     sampling.edgeT ? 1.0f : 0.0f);
+        // The margin covers the rounding of the offset's length and scale.
+        SetUniform1f(t.maskProgram, "reach", clear ? in.reach * 1.001f + 1e-6f : 0.0f);
+        SetUniform1i(t.maskProgram, "studioOn", studio > 0.001f ? 1 : 0);
         SetUniform2f(t.maskProgram, "tileStep", stepU, stepV);
         SetUniform1f(t.maskProgram, "aspect", aspect);
         SetUniform1f(t.maskProgram, "threshold", kThreshold);
@@ -121,15 +211,20 @@ void WarmUpMainTiles(MainTileState& t, WarmUpKit& kit)
     if (ClaimWarmUp(t.blockProgram))
         WarmUpDraw(kit, t.blockProgram, {{"dispTex", GL_RG16F}, {"fieldTex", GL_RGBA16F}},
                    {GLenum(GL_RGBA32F)});
+    if (ClaimWarmUp(t.inputProgram))
+        WarmUpDraw(kit, t.inputProgram, {{"inputTex", GL_RGBA8}}, {GLenum(GL_R8)});
     if (ClaimWarmUp(t.maskProgram))
-        WarmUpDraw(kit, t.maskProgram, {{"blockTex", GL_RGBA32F}}, {GLenum(GL_RG8)});
+        WarmUpDraw(kit, t.maskProgram, {{"blockTex", GL_RGBA32F}, {"inputBlocks", GL_R8}},
+                   {GLenum(GL_RGBA8)});
 }
 
 void ReleaseMainTiles(MainTileState& t)
 {
     ReleaseProgram(t.blockProgram);
+    ReleaseProgram(t.inputProgram);
     ReleaseProgram(t.maskProgram);
     ReleaseTarget(t.blocks);
+    ReleaseTarget(t.inputBlocks);
     ReleaseTarget(t.mask);
     if (t.emptyVertexArray) glDeleteVertexArrays(1, &t.emptyVertexArray);
     t.emptyVertexArray = 0;

@@ -9,7 +9,9 @@
 // with the program for inertia off; on a software rasteriser that halves the main pass where the
 // picture is still. Likewise the studio look's edge tube shows only where the mask field's wide
 // blur lies near its contour value, and a tile that cannot reach that band draws with the look
-// without the tube.
+// without the tube. And an effect whose output is transparent black where the input is leaves
+// the tiles where the input is clear at every point they may read to a program without it, the
+// look and inertia: with a cut-out picture, most of the frame.
 
 // GL set-up: compiles the two small programs and makes the vertex array. False leaves tiles off.
 bool PrepareMainTiles(MainTileState& t);
@@ -23,6 +25,14 @@ struct TileInputs
     float studio3D = 0.0f;   // "Studio_3D"; at or below 0.001 the look is off
     int width = 0, height = 0;
     float resolutionX = 0.0f, resolutionY = 0.0f; // the main program's `resolution`
+    // Clear tiles: the effect's output is transparent black where the input's alpha is 0 at the
+    // point it reads, and the frame has a program for them. `input` is what the main pass reads
+    // there (maxU, maxV the part of it), `reach` the longest move of a point by the inertia
+    // block, in uv. Only a base level read without mipmaps or anisotropy qualifies.
+    bool clear = false;
+    GLuint input = 0;
+    float inputMaxU = 1.0f, inputMaxV = 1.0f;
+    float reach = 0.0f;
 };
 
 // Sorts the tiles of a width x height main pass into classes (framework/MainSelect.h). The

@@ -9,7 +9,7 @@
 
 struct MainVariantState
 {
-    // Slots 0..31 hold specialised programs by key; the last slot holds the general program
+    // Slots 0..127 hold specialised programs by key; the last slot holds the general program
     // while a specialised one is in use. The program in use always sits in the kit's
     // `mainProgram` (so hooks that set uniforms on it keep working) and its own slot is empty.
     static constexpr int kGeneral = mainvariant::kKeys;
@@ -50,9 +50,9 @@ struct MainVariantState
     int compiling = -1; // the key of the compile in flight
     // The tiles' programs of that combination (or of the one in use) are handed over with it, so
     // that its first frame draws in tiles too.
-    static constexpr int kTileCompiles = 3;
+    static constexpr int kTileCompiles = 4;
     ProgramCompile tileCompile[kTileCompiles];
-    int tileCompiling[kTileCompiles] = {-1, -1, -1};
+    int tileCompiling[kTileCompiles] = {-1, -1, -1, -1};
 
     // Off: the general program draws every frame (tests compare the two).
     bool enabled = true;

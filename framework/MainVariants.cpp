@@ -5,6 +5,7 @@ namespace mainvariant
 {
 const char kRimCall[] =
     "vec4 rim = rimTube3(uv, edge, tint * 0.3, tint * 1.15 + 0.05, vec3(1.0), 0.9, 0.35, 0.55);";
+const char kEffectCall[] = "fxMainQuarn();";
 
 namespace
 {
@@ -25,6 +26,7 @@ const Switch kSwitches[] = {
     {kVolume, "vol3D(clamp(col, 0.0, 1.0), uv, Volume_3D)", nullptr, "clamp(col, 0.0, 1.0)"},
     // The tube returns nothing where it cannot show, and over() of nothing is the picture below.
     {kNoRim, kRimCall, "vec4 rim = vec4(0.0);", nullptr},
+    {kClear, kEffectCall, "fragColor = vec4(0.0);", nullptr},
 };
 
 size_t Count(const std::string& text, const char* what)
@@ -56,6 +58,8 @@ unsigned SwitchesIn(const std::string& text)
         if (text.find(s.text) != std::string::npos) bits |= s.bit;
     // Only while the look is the one caller of the tube: an effect's own call keeps it.
     if (Count(text, "make3DPM(") != 2 || Count(text, "rimTube3(") != 2) bits &= ~unsigned(kNoRim);
+    // The wrapper's one call of the effect.
+    if (Count(text, kEffectCall) != 1) bits &= ~unsigned(kClear);
     return bits;
 }
 
@@ -63,6 +67,7 @@ unsigned Canonical(unsigned key, unsigned available)
 {
     key &= available;
     if (!(key & kInertia)) key &= ~unsigned(kInertiaPre);
+    if (key & kClear) key &= ~unsigned(kInertia | kInertiaPre | kStudio3D);
     if (!(key & kStudio3D)) key &= ~unsigned(kNoRim);
     return key;
 }

@@ -19,8 +19,13 @@ enum Bit : unsigned
     // The studio look without its edge tube: only for the tiles of the main pass the tube cannot
     // reach (framework/MainTiles), never a frame's own key.
     kNoRim = 32u,
+    // The effect's output stands as transparent black, with the studio look and the inertia
+    // block off: only for the tiles where the effect declares its output clear (FXBase::
+    // clearWhereInputClear) and the input is clear at every point they may read, never a frame's
+    // own key. What the wrapper does after the effect (motion reveal, the input mix) stays.
+    kClear = 64u,
 };
-constexpr int kKeys = 64;
+constexpr int kKeys = 128;
 
 // The general text with only what a frame or a tile may do without fixed off: member bit 1 drops
 // the inertia block (as kInertia off does), bit 2 the edge tube (as kNoRim does), bit 4 the volume
@@ -41,12 +46,15 @@ ShaderSource GeneralMember(const ShaderSource& general, unsigned available, int 
 // The studio look's edge tube as the common library's make3DPM calls it. Its bounds the tiles use
 // (framework/MainTiles) follow from these arguments.
 extern const char kRimCall[];
+// The wrapper's call of the effect's own main, which a clear tile's text replaces.
+extern const char kEffectCall[];
 
 // The switches whose conditions occur in the text and can be fixed.
 unsigned SwitchesIn(const std::string& text);
 
 // Drops the bits outside `available` and the ones that do not matter (the pre-pass bit without
-// inertia, the edge tube without the studio look), so that equal programs get equal keys.
+// inertia, the edge tube without the studio look, the look and inertia of a clear tile), so that
+// equal programs get equal keys.
 unsigned Canonical(unsigned key, unsigned available);
 
 // The general text with every available switch fixed to its value in `key`. Lines keep their

@@ -193,6 +193,12 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
         in.height = offscreen ? targetH : fc.vpH;
         in.resolutionX = offscreen ? float(targetW) : float(Viewport().width);
         in.resolutionY = offscreen ? float(targetH) : float(Viewport().height);
+        // The inertia block moves a point by at most 0.02 "Inertia" (its clamp of the mean).
+        in.clear = clearWhereInputClear;
+        in.input = fc.input.texture;
+        in.inputMaxU = fc.maxU;
+        in.inputMaxV = fc.maxV;
+        in.reach = genericInertia ? 0.02f * std::max(ParamOr("Inertia", 0.0f), 0.0f) : 0.0f;
         tiled = RunMainTiles(tiles, fc, in);
     }
     if (tiled)

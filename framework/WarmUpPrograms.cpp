@@ -74,7 +74,8 @@ void WarmUpMain(FXBase& fx, WarmUpKit& kit)
     const bool hasStudio = fx.studio.inField && fx.FindParam("Studio_3D");
     // One texel a tile of the main pass, made at the first tiled frame's size.
     const int tile = MainTileState::kTileSide;
-    const WarmSampler mask{"fxTileMask", GL_RG8, WarmSide((RenderSide(w, scale) + tile - 1) / tile),
+    const WarmSampler mask{"fxTileMask", GL_RGBA8,
+                           WarmSide((RenderSide(w, scale) + tile - 1) / tile),
                            WarmSide((RenderSide(h, scale) + tile - 1) / tile)};
     const WarmSampler* tileMask = fx.tiles.ready ? &mask : nullptr;
     WarmSampler samplers[20];

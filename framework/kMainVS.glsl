@@ -9,7 +9,8 @@ uniform int fxTiles;          // 0: the quad; else bit c set draws the tiles of 
 uniform int fxTilesAcross;
 uniform vec2 fxTileStep;      // one tile in uv; the last row and column end at 1
 uniform sampler2D fxTileMask; // one texel a tile: r 1 where a displacement may reach it, g 1
-                              // where the studio look's edge tube may show
+                              // where the studio look's edge tube may show, b 1 where the
+                              // effect leaves it clear (class 4)
 out vec2 i_uv;
 
 const ivec2 kCorner[6] = ivec2[6]( ivec2( 0, 0 ), ivec2( 1, 0 ), ivec2( 1, 1 ), ivec2( 0, 0 ),
@@ -25,8 +26,8 @@ void main()
 	}
 	int n       = gl_VertexID / 6;
 	ivec2 tile  = ivec2( n % fxTilesAcross, n / fxTilesAcross );
-	vec2 marks  = texelFetch( fxTileMask, tile, 0 ).rg;
-	int kind    = ( marks.r > 0.5 ? 1 : 0 ) + ( marks.g > 0.5 ? 2 : 0 );
+	vec3 marks  = texelFetch( fxTileMask, tile, 0 ).rgb;
+	int kind    = marks.b > 0.5 ? 4 : ( marks.r > 0.5 ? 1 : 0 ) + ( marks.g > 0.5 ? 2 : 0 );
 	vec2 uv     = min( vec2( tile + kCorner[gl_VertexID - n * 6] ) * fxTileStep, vec2( 1.0 ) );
 	gl_Position = ( ( fxTiles >> kind ) & 1 ) != 0 ? vec4( uv * 2.0 - 1.0, 0.0, 1.0 )
 	                                               : vec4( -2.0, -2.0, 0.0, 1.0 );

@@ -5,7 +5,8 @@
 // moves lies in a marked tile (against the displacement field read back). The program for the
 // still tiles is compiled in the driver's background with the frame's own, and the mask's unit
 // comes back as it was. While a combination compiles, the general program draws in tiles too,
-// without what cannot show.
+// without what cannot show. The walking clip is cut out, so most tiles are clear and draw with the
+// program without the effect (tests/gl/main_tiles_clear_test.cpp for the host's textures).
 #include "effects/Vimo_Glimmark.h"
 #include "framework/MainSelect.h"
 #include "framework/MainVariants.h"
@@ -44,20 +45,21 @@ void PrintTo(const Settings& s, std::ostream* os)
     *os << s.name;
 }
 
+// The walking clip is cut out: most tiles are clear, and draw with the program for those.
 const Settings kCases[] = {
-    {"defaults", {}, 2},
-    {"odd", {}, 2, 333, 211}, // tiles cut by the right and top edges
-    {"tall", {{"Inertia", 2.0f}}, 2, 240, 420},
-    {"volume", {{"Volume_3D", 0.6f}, {"Inertia", 2.0f}}, 2},
-    {"scaled", {{"Render_Scale", 3.0f}}, 2}, // 50 %: a target of its own, blitted back
-    {"debris", {{"Material", 2.0f}, {"Debris", 1.0f}}, 2},
-    {"hue", {{"Hue", 0.3f}, {"Softness", 0.3f}}, 2},
-    // Displaced or not, with the edge tube or without: four programs.
-    {"person3d", {{"Scope", 1.0f}, {"Studio_3D", 0.8f}}, 4},
-    {"person3d_still", {{"Scope", 1.0f}, {"Studio_3D", 0.8f}, {"Inertia", 0.0f}}, 2},
-    {"frame3d", {{"Studio_3D", 1.0f}, {"Inertia", 0.0f}}, 2},
-    {"reveal", {{"Scope", 1.0f}, {"Motion_Mode", 1.0f}, {"Motion", 0.7f}}, 2},
-    {"still", {{"Inertia", 0.0f}}, 0},
+    {"defaults", {}, 3},
+    {"odd", {}, 3, 333, 211}, // tiles cut by the right and top edges
+    {"tall", {{"Inertia", 2.0f}}, 3, 240, 420},
+    {"volume", {{"Volume_3D", 0.6f}, {"Inertia", 2.0f}}, 3},
+    {"scaled", {{"Render_Scale", 3.0f}}, 3}, // 50 %: a target of its own, blitted back
+    {"debris", {{"Material", 2.0f}, {"Debris", 1.0f}}, 3},
+    {"hue", {{"Hue", 0.3f}, {"Softness", 0.3f}}, 3},
+    // Displaced or not, with the edge tube or without, and clear: five programs.
+    {"person3d", {{"Scope", 1.0f}, {"Studio_3D", 0.8f}}, 5},
+    {"person3d_still", {{"Scope", 1.0f}, {"Studio_3D", 0.8f}, {"Inertia", 0.0f}}, 3},
+    {"frame3d", {{"Studio_3D", 1.0f}, {"Inertia", 0.0f}}, 3},
+    {"reveal", {{"Scope", 1.0f}, {"Motion_Mode", 1.0f}, {"Motion", 0.7f}}, 3},
+    {"still", {{"Inertia", 0.0f}}, 2},
 };
 
 // How long a driver that compiles on threads of its own may take over a program: generous, for a
@@ -256,7 +258,7 @@ TEST(MainTilesCompile, TheTilesProgramsCompileWithTheFramesProgram)
     CompileHooks hooks;
     hooks.Hold(true);
     ASSERT_TRUE(fx->FindParam("Volume_3D")->SetValue(0.6f));
-    const int key = int(kInertia | kVolume), still = int(kVolume);
+    const int key = int(kInertia | kVolume), still = int(kVolume), clear = int(kClear | kVolume);
     const auto general = [&](const char* when, int k)
     {
         EXPECT_EQ(fx->variants.active, MainVariantState::kGeneral) << when << k;
@@ -271,7 +273,8 @@ TEST(MainTilesCompile, TheTilesProgramsCompileWithTheFramesProgram)
     EXPECT_EQ(fx->variants.compiling, key);
     const int* slots = fx->variants.tileCompiling;
     EXPECT_EQ(std::count(slots, slots + MainVariantState::kTileCompiles, still), 1);
-    EXPECT_EQ(hooks.Counts().links, 2) << "handed over once each, not again while they run";
+    EXPECT_EQ(std::count(slots, slots + MainVariantState::kTileCompiles, clear), 1);
+    EXPECT_EQ(hooks.Counts().links, 3) << "handed over once each, not again while they run";
     // A driver that compiles on a thread of its own reports complete some frames later: wait for
     // it frame by frame (never inside a frame), the general program's members meanwhile.
     hooks.Hold(false);
@@ -282,14 +285,14 @@ TEST(MainTilesCompile, TheTilesProgramsCompileWithTheFramesProgram)
         if (fx->variants.active != key) general("compiling, frame ", k);
     }
     ASSERT_EQ(fx->variants.active, key);
-    // The still tiles' program may report complete a frame or so after the frame's own.
+    // The still and clear tiles' programs may report complete a frame or so after the frame's own.
     start = std::chrono::steady_clock::now();
-    for (int k = 0; MoreTurns(k, 600, start) && fx->lastFrame.tilePrograms < 2; ++k)
+    for (int k = 0; MoreTurns(k, 600, start) && fx->lastFrame.tilePrograms < 3; ++k)
         ASSERT_EQ(frame.Frame(*fx, f++ / 24.0), FF_SUCCESS);
     EXPECT_TRUE(fx->lastFrame.tiled);
-    EXPECT_EQ(fx->lastFrame.tilePrograms, 2);
+    EXPECT_EQ(fx->lastFrame.tilePrograms, 3);
     const CompileCounts c = hooks.Counts();
-    EXPECT_EQ(c.links, 2);
+    EXPECT_EQ(c.links, 3);
     EXPECT_EQ(c.waitingQueries, 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     fx->DeInitGL();

@@ -110,8 +110,8 @@ TEST(MainVariants, EveryCombinationCompilesOnThisGL)
     for (unsigned k = 0; k < unsigned(kKeys); ++k)
         keys.insert(Canonical(k, all));
     // Inertia off / on / on with its target, the studio look off / on / on without its edge
-    // tube, times two switches.
-    EXPECT_EQ(keys.size(), 36u);
+    // tube, times two switches; and the clear tiles' text with each of those two.
+    EXPECT_EQ(keys.size(), 40u);
     const int before = LiveCachedPrograms();
     for (unsigned k : keys)
     {

@@ -30,7 +30,7 @@ int Count(const std::string& s, const std::string& what)
     return n;
 }
 
-const unsigned kAll = kInertia | kInertiaPre | kStudio3D | kReveal | kVolume | kNoRim;
+const unsigned kAll = kInertia | kInertiaPre | kStudio3D | kReveal | kVolume | kNoRim | kClear;
 } // namespace
 
 TEST(MainVariants, GlimmarkOffersEverySwitchAndOtherTextsNone)
@@ -42,6 +42,10 @@ TEST(MainVariants, GlimmarkOffersEverySwitchAndOtherTextsNone)
     own.insert(own.find("void fxMainQuarn()"),
                "vec4 mine(vec4 c) { return make3DPM(c, vec2(0.5), 1.0, 1.0, 1.0); }\n");
     EXPECT_EQ(SwitchesIn(own), kAll & ~unsigned(kNoRim));
+    // A text that calls the effect twice keeps it everywhere.
+    std::string twice = GlimmarkMain().text;
+    twice.insert(twice.find("void main()"), "void again() { fxMainQuarn(); }\n");
+    EXPECT_EQ(SwitchesIn(twice), kAll & ~unsigned(kClear));
 }
 
 TEST(MainVariants, KeysDropWhatCannotMatter)
@@ -51,6 +55,9 @@ TEST(MainVariants, KeysDropWhatCannotMatter)
     EXPECT_EQ(Canonical(kAll, kStudio3D | kVolume), kStudio3D | kVolume);
     EXPECT_EQ(Canonical(kNoRim | kVolume, kAll), kVolume); // no tube without the look
     EXPECT_EQ(Canonical(kStudio3D | kNoRim, kAll), kStudio3D | kNoRim);
+    // A clear tile's text has neither the look nor inertia; what follows the effect stays.
+    EXPECT_EQ(Canonical(kClear | kInertia | kInertiaPre | kStudio3D | kNoRim | kReveal, kAll),
+              kClear | kReveal);
 }
 
 TEST(MainVariants, EachKeyFixesItsConditionsAndKeepsTheLines)
@@ -73,6 +80,9 @@ TEST(MainVariants, EachKeyFixesItsConditionsAndKeepsTheLines)
         {kStudio3D | kNoRim, kRimCall, "vec4 rim = vec4(0.0);"},
         {0, "vol3D(clamp(col, 0.0, 1.0), uv, Volume_3D)",
          "c = clamp(clamp(col, 0.0, 1.0), 0.0, 1.0)"},
+        {kClear | kReveal, kEffectCall, "fragColor = vec4(0.0);"},
+        {kClear | kReveal, "if (Studio_3D > 0.001)", "if (false)"},
+        {kClear | kReveal, "if (Motion_Mode > 0.5 && Motion > 0.001)", "if (true)"},
     };
     for (const Case& c : cases)
     {
