@@ -36,7 +36,7 @@ struct MainVariantState
 
     // A combination not compiled yet is compiled once it has held for kSettleFrames frames, so
     // combinations a host only passes through while it ramps several parameters cost nothing.
-    // Compiled programs stay until the GL release, so an instance compiles at most 36.
+    // Compiled programs stay until the GL release, so an instance compiles at most 40.
     static constexpr int kSettleFrames = 3;
     int pending = -1;      // the previous frame's combination
     int pendingFrames = 0; // consecutive frames it has been asked for without a program
