@@ -9,7 +9,7 @@ uniform int fxTiles;          // 0: the quad; else bit c set draws the tiles of 
 uniform int fxTilesAcross;
 uniform vec2 fxTileStep;      // one tile in uv; the last row and column end at 1
 uniform sampler2D fxTileMask; // one texel a tile: r 1 where a displacement may reach it, g 1
-                              // where the studio look's edge tube may show, b 1 where the
+                              // where the studio look's edge tube may show, b 0 where the
                               // effect leaves it clear (class 4)
 out vec2 i_uv;
 
@@ -27,7 +27,7 @@ void main()
 	int n       = gl_VertexID / 6;
 	ivec2 tile  = ivec2( n % fxTilesAcross, n / fxTilesAcross );
 	vec3 marks  = texelFetch( fxTileMask, tile, 0 ).rgb;
-	int kind    = marks.b > 0.5 ? 4 : ( marks.r > 0.5 ? 1 : 0 ) + ( marks.g > 0.5 ? 2 : 0 );
+	int kind    = marks.b < 0.5 ? 4 : ( marks.r > 0.5 ? 1 : 0 ) + ( marks.g > 0.5 ? 2 : 0 );
 	vec2 uv     = min( vec2( tile + kCorner[gl_VertexID - n * 6] ) * fxTileStep, vec2( 1.0 ) );
 	gl_Position = ( ( fxTiles >> kind ) & 1 ) != 0 ? vec4( uv * 2.0 - 1.0, 0.0, 1.0 )
 	                                               : vec4( -2.0, -2.0, 0.0, 1.0 );

@@ -10,12 +10,13 @@
 // output: the field keeps its size) is marked both ways rather than walked: a driver may cut a
 // long loop short (llvmpipe stops every loop of an invocation after 65535 turns in all), and a
 // tile it cut would be marked still and without the tube where it is neither.
-// b: 1 where the effect's output is transparent black and the studio look adds nothing: the
-// effect declares its output clear where the input's alpha is 0 at the point it reads, and every
-// input texel a bilinear tap at any point the tile's pixels may read (moved by up to `reach` where
-// a displacement may reach) has alpha 0 (kTileInputFS); with the look on, its edge tube cannot
-// show and the wide blur under both shadow taps stays below where their smoothsteps start. The
-// walks stay within the turn budget above: thirteen of at most kMostBlocks turns.
+// b: 0 where the effect's output is transparent black and the studio look adds nothing, else 1
+// (the way a host's additive blending could only push it): the effect declares its output clear
+// where the input's alpha is 0 at the point it reads, and every input texel a bilinear tap at any
+// point the tile's pixels may read (moved by up to `reach` where a displacement may reach) has
+// alpha 0 (kTileInputFS); with the look on, its edge tube cannot show and the wide blur under
+// both shadow taps stays below where their smoothsteps start. The walks stay within the turn
+// budget above: thirteen of at most kMostBlocks turns.
 uniform sampler2D blockTex; // kTileBlocksFS
 uniform vec2 tileStep;      // a tile in uv: [tile, tile + 1) * tileStep
 uniform float aspect;       // the main pass's height over its width
@@ -89,7 +90,7 @@ void main()
 	Blocks( clamp( tile * tileStep, 0.0, 1.0 ), clamp( ( tile + 1.0 ) * tileStep, 0.0, 1.0 ), b0, b1 );
 	if( ( b1.x - b0.x + 1 ) * ( b1.y - b0.y + 1 ) > kMostBlocks )
 	{
-		fragColor = vec4( 1.0, 1.0, 0.0, 1.0 );
+		fragColor = vec4( 1.0, 1.0, 1.0, 1.0 );
 		return;
 	}
 	for( int k = 0; k < 9; ++k )
@@ -129,5 +130,5 @@ void main()
 	float r = moved ? reach : 0.0;
 	if( clear )
 		clear = InputClear( t0 - r, t1 + r );
-	fragColor = vec4( moved ? 1.0 : 0.0, rim ? 1.0 : 0.0, clear ? 1.0 : 0.0, 1.0 );
+	fragColor = vec4( moved ? 1.0 : 0.0, rim ? 1.0 : 0.0, clear ? 0.0 : 1.0, 1.0 );
 }

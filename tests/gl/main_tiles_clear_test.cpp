@@ -91,7 +91,7 @@ int ClearTiles(const MainTileState& t)
     int n = 0;
     for (int ty = 0; ty < t.down; ++ty)
         for (int tx = 0; tx < t.across; ++tx)
-            n += mask[(size_t(ty) * size_t(t.mask.width) + size_t(tx)) * 4 + 2] > 0.5f;
+            n += mask[(size_t(ty) * size_t(t.mask.width) + size_t(tx)) * 4 + 2] < 0.5f;
     return n;
 }
 
