@@ -16,11 +16,14 @@ namespace
 // A tile class's key: the frame's without inertia where no displacement reaches (bit 0 clear),
 // without the edge tube where it cannot show (bit 1 clear); for a clear tile, the effect's output
 // as transparent black without the look and inertia (the still class's where that cannot be had).
+// A clear tile's text has no motion reveal either: it blends the input at the pixel, transparent
+// black there too when the input is the stabilised picture (TilePrograms checks that).
 unsigned TileKey(unsigned frameKey, int tileClass, unsigned available)
 {
     if (tileClass == kClearClass)
     {
-        if (available & kClear) return Canonical(frameKey | kClear, available);
+        if (available & kClear)
+            return Canonical((frameKey | kClear) & ~unsigned(kReveal), available);
         tileClass = 0; // there the still class's program draws the same pixels
     }
     unsigned k = frameKey;
@@ -287,7 +290,10 @@ bool TilePrograms(FXBase& fx, const FrameContext& fc, Program* out[kTileClasses]
     }
     for (int c = 0; c < kTileClasses; ++c)
     {
-        const unsigned k = TileKey(key, c, v.available);
+        // Motion reveal over a host's input may blend in colour under alpha 0: there clear tiles
+        // draw with the still class's program.
+        const bool revealOff = c == kClearClass && (key & kReveal) && !fc.inputStabilised;
+        const unsigned k = TileKey(key, revealOff ? 0 : c, v.available);
         if (k == key) continue;
         Program& p = v.store[k];
         if (p.Ready())

@@ -10,6 +10,8 @@ struct FrameContext
     // Input picture: the host's first input, replaced by the stabilised picture when that ran.
     TextureRecord input;
     float maxU = 1.0f, maxV = 1.0f;
+    // The input is the stabilised picture, whose colour is 0 wherever its alpha is.
+    bool inputStabilised = false;
 
     // Host viewport read at entry; every off-screen pass restores it.
     GLint hostViewport[4] = {0, 0, 0, 0};

@@ -210,6 +210,7 @@ void RunStabilisation(StabilisationState& s, FrameContext& fc, const Stabilisati
     const bool history = s.historyActive && HistoryReady(s);
     StabilisationPass(s, fc, in, history && RawWithStabilisation(s));
     fc.input.texture = s.stab.Current().texture;
+    fc.inputStabilised = true;
     if (history) HistoryPass(s, fc, in);
     fc.RestoreViewport();
 }

@@ -2,10 +2,11 @@
 // is clear at every point a tile may read: against one quad, the same float pixels for the ways a
 // host may hand over its texture (a smaller picture stretched over the output with its edge
 // texels wrapped around, a used part with opaque texels past it, a filter reading mipmaps, and
-// nearest texels), with the studio look and the inertia displacing; clear tiles in the runs whose
-// sampling allows them, none where a tap may read past what the walk can bound. The host's texture
-// is what the main pass reads unless "Scope" "Person" stabilises it first; that run has the studio
-// look on (outside the person it casts no shadow), the others off.
+// nearest texels), with the inertia displacing; clear tiles in the runs whose sampling allows
+// them, none where a tap may read past what the walk can bound. The host's texture is what the
+// main pass reads unless "Scope" "Person" stabilises it first; those two runs have the studio
+// look on (outside the person it casts no shadow), one with motion reveal too (clear tiles draw
+// without it: the stabilised picture is transparent black there), the others the look off.
 #include "framework/MainTileState.h"
 #include "tools/host/Clip.h"
 #include "tests/gl/HostClockGlimmark.h"
@@ -31,6 +32,7 @@ struct Sampling
     GLint minFilter;     // with mipmaps made for a *_MIPMAP_* filter
     bool expectClear;    // some tiles are clear
     bool person = false; // "Scope" "Person" with the studio look
+    bool reveal = false; // and motion reveal, which clear tiles draw without
 };
 
 void PrintTo(const Sampling& s, std::ostream* os)
@@ -72,12 +74,15 @@ void Upload(InProcessFrame& frame, int f, const Sampling& s)
     frame.record.Width = FFUInt32(s.inW);
 }
 
-std::unique_ptr<HostClockGlimmark> Make(const FFGLViewportStruct& vp, bool tiles, bool person)
+std::unique_ptr<HostClockGlimmark> Make(const FFGLViewportStruct& vp, bool tiles, const Sampling& s)
 {
     auto fx = std::make_unique<HostClockGlimmark>();
     if (!fx->FindParam("Inertia")->SetValue(2.0f)) return nullptr;
-    if (person &&
+    if (s.person &&
         (!fx->FindParam("Scope")->SetValue(1.0f) || !fx->FindParam("Studio_3D")->SetValue(0.8f)))
+        return nullptr;
+    if (s.reveal &&
+        (!fx->FindParam("Motion_Mode")->SetValue(1.0f) || !fx->FindParam("Motion")->SetValue(0.7f)))
         return nullptr;
     fx->tiles.enabled = tiles;
     if (fx->InitGL(&vp) != FF_SUCCESS) return nullptr;
@@ -105,8 +110,8 @@ TEST_P(MainTilesClear, HostSamplingKeepsThePixelsOfOneQuad)
     const Sampling& s = GetParam();
     InProcessFrame frame;
     ASSERT_TRUE(frame.Start(kW, kH));
-    std::unique_ptr<HostClockGlimmark> tiled = Make(frame.Viewport(), true, s.person),
-                                       quad = Make(frame.Viewport(), false, s.person);
+    std::unique_ptr<HostClockGlimmark> tiled = Make(frame.Viewport(), true, s),
+                                       quad = Make(frame.Viewport(), false, s);
     ASSERT_TRUE(tiled && quad);
     int clear = 0;
     for (int f = 0; f < kFrames; ++f)
@@ -136,6 +141,7 @@ TEST_P(MainTilesClear, HostSamplingKeepsThePixelsOfOneQuad)
 INSTANTIATE_TEST_SUITE_P(
     Textures, MainTilesClear,
     testing::Values(Sampling{"person3d", kW, kH, 0, GL_CLAMP_TO_EDGE, GL_LINEAR, true, true},
+                    Sampling{"reveal", kW, kH, 0, GL_CLAMP_TO_EDGE, GL_LINEAR, true, true, true},
                     Sampling{"clamped", kW, kH, 0, GL_CLAMP_TO_EDGE, GL_LINEAR, true},
                     Sampling{"stretched_wrapped", 160, 90, 0, GL_REPEAT, GL_LINEAR, true},
                     Sampling{"padded", 160, 90, 96, GL_CLAMP_TO_EDGE, GL_LINEAR, true},
