@@ -133,10 +133,12 @@ bool RunMainTiles(MainTileState& t, const FrameContext& fc, const TileInputs& in
         SetUniform1i(t.blockProgram, "hasDisplacement", in.displacement ? 1 : 0);
         DrawQuad(*fc.quad);
     }
-    // The input's alpha per 16x16 texels, for the clear tiles.
+    // The input's alpha per 16x16 texels, for the clear tiles. A record that claims more than its
+    // texture holds has the main pass read past the edge, where a wrap mode may take a tap
+    // anywhere: no clear tiles then.
     InputSampling sampling;
-    const bool finite = std::isfinite(in.reach) && in.reach >= 0.0f &&
-                        std::isfinite(in.inputMaxU) && std::isfinite(in.inputMaxV);
+    const bool finite = std::isfinite(in.reach) && in.reach >= 0.0f && in.inputMaxU > 0.0f &&
+                        in.inputMaxU <= 1.0f && in.inputMaxV > 0.0f && in.inputMaxV <= 1.0f;
     bool clear = in.clear && in.input && finite && QueryInput(in.input, t.anisotropy, sampling);
     const int inputW = (sampling.width + 15) / 16, inputH = (sampling.height + 15) / 16;
     clear = clear && GrowTarget(t.inputBlocks, inputW, inputH, GL_R8);

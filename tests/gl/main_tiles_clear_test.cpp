@@ -1,12 +1,13 @@
 // The main pass's clear tiles, where the effect's output is transparent black because the input
 // is clear at every point a tile may read: against one quad, the same float pixels for the ways a
 // host may hand over its texture (a smaller picture stretched over the output with its edge
-// texels wrapped around, a used part with opaque texels past it, a filter reading mipmaps, and
-// nearest texels), with the inertia displacing; clear tiles in the runs whose sampling allows
-// them, none where a tap may read past what the walk can bound. The host's texture is what the
-// main pass reads unless "Scope" "Person" stabilises it first; those two runs have the studio
-// look on (outside the person it casts no shadow), one with motion reveal too (clear tiles draw
-// without it: the stabilised picture is transparent black there), the others the look off.
+// texels wrapped around, a used part with opaque texels past it, a filter reading mipmaps,
+// nearest texels, and a record claiming more than the texture holds), with the inertia displacing;
+// clear tiles in the runs whose sampling allows them, none where a tap may read past what the walk
+// can bound. The host's texture is what the main pass reads unless "Scope" "Person" stabilises it
+// first; those two runs have the studio look on (outside the person it casts no shadow), one with
+// motion reveal too (clear tiles draw without it: the stabilised picture is transparent black
+// there), the others the look off.
 #include "framework/MainTileState.h"
 #include "tools/host/Clip.h"
 #include "tests/gl/HostClockGlimmark.h"
@@ -33,6 +34,7 @@ struct Sampling
     bool expectClear;    // some tiles are clear
     bool person = false; // "Scope" "Person" with the studio look
     bool reveal = false; // and motion reveal, which clear tiles draw without
+    int claimW = 0;      // the width the host's record claims, when not inW
 };
 
 void PrintTo(const Sampling& s, std::ostream* os)
@@ -71,7 +73,7 @@ void Upload(InProcessFrame& frame, int f, const Sampling& s)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, s.minFilter);
     if (s.minFilter != GL_LINEAR && s.minFilter != GL_NEAREST) glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
-    frame.record.Width = FFUInt32(s.inW);
+    frame.record.Width = FFUInt32(s.claimW ? s.claimW : s.inW);
 }
 
 std::unique_ptr<HostClockGlimmark> Make(const FFGLViewportStruct& vp, bool tiles, const Sampling& s)
@@ -146,6 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Sampling{"stretched_wrapped", 160, 90, 0, GL_REPEAT, GL_LINEAR, true},
                     Sampling{"padded", 160, 90, 96, GL_CLAMP_TO_EDGE, GL_LINEAR, true},
                     Sampling{"nearest", 160, 90, 0, GL_CLAMP_TO_EDGE, GL_NEAREST, true},
+                    // A record that claims twice the texture's width: the main pass reads past
+                    // its right edge, mirrored back over the picture.
+                    Sampling{"overhanging", 160, 90, 0, GL_MIRRORED_REPEAT, GL_LINEAR, false, false,
+                             false, 320},
                     Sampling{"mipmapped", 1280, 720, 0, GL_CLAMP_TO_EDGE, GL_LINEAR_MIPMAP_LINEAR,
                              false}),
     [](const testing::TestParamInfo<Sampling>& i) { return std::string(i.param.name); });
