@@ -4,10 +4,10 @@
 #include "gpu/ClearTarget.h"
 #include "gpu/FieldPass.h"
 #include "gpu/WarmUp.h"
+#include "kit/Extensions.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 extern const char kQuadVS[];
 extern const char kTileBlocksFS[];
@@ -28,17 +28,9 @@ bool KnowsAnisotropy()
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
-    if (major > 4 || (major == 4 && minor >= 6)) return true;
-    GLint n = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &n);
-    for (GLint i = 0; i < n; ++i)
-    {
-        const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
-        if (e && (!std::strcmp(e, "GL_EXT_texture_filter_anisotropic") ||
-                  !std::strcmp(e, "GL_ARB_texture_filter_anisotropic")))
-            return true;
-    }
-    return false;
+    return major > 4 || (major == 4 && minor >= 6) ||
+           HasAnyExtension(
+               {"GL_EXT_texture_filter_anisotropic", "GL_ARB_texture_filter_anisotropic"});
 }
 
 // How the main pass samples its input, from the texture's own state: its base level's size and

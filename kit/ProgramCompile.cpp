@@ -1,9 +1,8 @@
 // Background compiles: start, non-blocking poll, finish into the program cache, cancel.
 #include "kit/ProgramCompile.h"
 
+#include "kit/Extensions.h"
 #include "kit/ProgramCache.h"
-
-#include <cstring>
 
 #ifndef GL_COMPLETION_STATUS_KHR
 #define GL_COMPLETION_STATUS_KHR 0x91B1 // same value as the ARB name
@@ -47,16 +46,7 @@ void DeleteObjects(ProgramCompile& c)
 
 bool BackgroundCompileAvailable()
 {
-    GLint n = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &n);
-    for (GLint i = 0; i < n; ++i)
-    {
-        const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
-        if (e && (std::strcmp(e, "GL_KHR_parallel_shader_compile") == 0 ||
-                  std::strcmp(e, "GL_ARB_parallel_shader_compile") == 0))
-            return true;
-    }
-    return false;
+    return HasAnyExtension({"GL_KHR_parallel_shader_compile", "GL_ARB_parallel_shader_compile"});
 }
 
 CompileState StartProgramCompile(ProgramCompile& c, Program& p, const ShaderSource& vertex,
