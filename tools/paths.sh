@@ -25,6 +25,20 @@ status=0
 : > "$OUT/report.txt"
 for dir in "$OUT"/fast/*/; do
     run=$(basename "$dir")
+    if [ "$run" = looks ]; then
+        # The README's strip: one still per look, each compared as a run of one frame.
+        for still in "$dir"look-*.png; do
+            [ -e "$still" ] || continue
+            look=$(basename "$still" .png)
+            pair=$OUT/looks-compare/$look
+            mkdir -p "$pair/fast" "$pair/reference"
+            cp "$still" "$pair/fast/frame_0000.png"
+            cp "$OUT/reference/looks/$look.png" "$pair/reference/frame_0000.png" || status=1
+            line=$("$HOST" compare "$pair/fast" "$pair/reference") || status=1
+            echo "looks/$look: ${line#"$pair/"}" | tee -a "$OUT/report.txt"
+        done
+        continue
+    fi
     verdict=0
     line=$("$HOST" compare "$OUT/fast/$run" "$OUT/reference/$run") || verdict=$?
     case "$run" in
