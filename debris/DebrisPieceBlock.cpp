@@ -64,7 +64,7 @@ void CopyPiecesToBuffer(DebrisState& d)
         glReadPixels(0, 0, kDebrisPieces, 1, GL_RGBA, GL_FLOAT, reinterpret_cast<void*>(offset));
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d.pieceGeometry.framebuffer);
-    glReadPixels(0, 0, kDebrisPieces, 2, GL_RGBA, GL_FLOAT,
+    glReadPixels(0, 0, kDebrisPieces, kPieceGeometryRows, GL_RGBA, GL_FLOAT,
                  reinterpret_cast<void*>(uintptr_t(4) * uintptr_t(kDebrisPieces) * 16u));
 
     // Restore.

@@ -1,4 +1,4 @@
-// The piece block: the four 96 x 1 state targets and the 96 x 2 geometry target copied into one
+// The piece block: the four 96 x 1 state targets and the 96 x 6 geometry target copied into one
 // uniform buffer on the GPU.
 #pragma once
 
@@ -7,7 +7,7 @@
 struct DebrisState;
 struct Program;
 
-// Makes the buffer (9 KiB). Restores the copy-write buffer binding it uses.
+// Makes the buffer (15 KiB). Restores the copy-write buffer binding it uses.
 bool CreatePieceBuffer(DebrisState& d);
 void ReleasePieceBuffer(DebrisState& d);
 

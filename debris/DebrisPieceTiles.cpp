@@ -5,6 +5,8 @@
 #include "kit/Quad.h"
 #include "kit/Scopes.h"
 
+#include <cmath>
+
 namespace
 {
 int Tiles(int pixels)
@@ -77,6 +79,9 @@ void DrawPieceTiles(DebrisState& d, const Quad& quad, float aspect, int vw, int 
         glViewport(0, 0, d.pieceTiles.width, d.pieceTiles.height);
         ProgramScope used(p.id);
         SetUniform1f(p, "aspect", aspect);
+        // A shadow is at most exp( -exponent ) / 2: past log( 0.5 / kFaintShadow ), fainter than
+        // that.
+        SetUniform1f(p, "shadowCut", d.shadowsToZero ? 0.0f : std::log(0.5f / kFaintShadow));
         SendView(p, view);
         DrawQuad(quad);
     }

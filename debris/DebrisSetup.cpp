@@ -215,7 +215,7 @@ void WarmUpDebris(DebrisState& d, WarmUpKit& kit, int vw, int vh)
 {
     if (d.failed || (Pending(d) && PollPrograms(d) != CompileState::Ready)) return;
     // The canvas (RGBA8 at the render size), the fields (RGBA16F, 480 wide), the state targets
-    // (96 x 1 RGBA32F), the geometry (96 x 2), the atlas (384 x 256) and the tile lists.
+    // (96 x 1 RGBA32F), the geometry (96 x 6), the atlas (384 x 256) and the tile lists.
     int tw = 0, th = 0;
     PieceTilesSize(vw, vh, tw, th);
     constexpr int kS = WarmSide(kDebrisPieces), kAw = WarmSide(kAtlasWidth),
@@ -243,7 +243,7 @@ void WarmUpDebris(DebrisState& d, WarmUpKit& kit, int vw, int vh)
         WarmUpDraw(kit, d.atlasProgram, {canvas, {"prevAtlas", GL_RGBA8, kAw, kAh}, s0, s2},
                    {GLenum(GL_RGBA8)});
     if (!d.piecesFromTextures && ClaimWarmUp(d.geometry))
-        WarmUpDraw(kit, d.geometry, {s0, s1, s2, s3}, {GLenum(GL_RGBA32F)}); // 96 x 2
+        WarmUpDraw(kit, d.geometry, {s0, s1, s2, s3}, {GLenum(GL_RGBA32F)}); // 96 x 6
     if (UsesPieceTiles(d) && ClaimWarmUp(d.tiles))
         WarmUpDraw(kit, d.tiles, {}, {GLenum(GL_RGBA32UI)});
     if (UsesPieceTiles(d) && ClaimWarmUp(d.canvasProgram))
@@ -267,7 +267,8 @@ bool EnsureDebrisTargets(DebrisState& d)
         if (!CreateTarget(d.atlas.target[k], kAtlasWidth, kAtlasHeight, GL_RGBA8)) return false;
     }
     if (!d.piecesFromTextures &&
-        (!CreatePieceBuffer(d) || !CreateTarget(d.pieceGeometry, kDebrisPieces, 2, GL_RGBA32F)))
+        (!CreatePieceBuffer(d) ||
+         !CreateTarget(d.pieceGeometry, kDebrisPieces, kPieceGeometryRows, GL_RGBA32F)))
         return false;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);

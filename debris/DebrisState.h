@@ -38,8 +38,8 @@ struct DebrisState
     // stage[0..3].target[k] as one pass's four outputs: the whole update in one draw.
     MultiTarget allStages[2];
     bool splitStages = false; // one full pass per stage instead (the reference path of the tests)
-    // The latest piece state and each piece's geometry (a 96 x 2 target the geometry pass fills)
-    // copied into one buffer, read by the drawing pass as a uniform block.
+    // The latest piece state and each piece's geometry and per-piece shading (a 96 x 6 target the
+    // geometry pass fills) copied into one buffer, read by the drawing pass as a uniform block.
     GLuint pieceBuffer = 0;
     RenderTarget pieceGeometry;
     Program geometry;
@@ -54,6 +54,9 @@ struct DebrisState
     ProgramCompile tilesCompile, canvasCompile;
     int tilesFailedW = 0, tilesFailedH = 0; // the viewport whose list target could not be made
     bool everyPieceAtEveryPixel = false; // no lists: all 96 at every pixel (the tests' reference)
+    // The shadow lists leave out a contact shadow that stays below kFaintShadow at every pixel of
+    // a tile (at most that much off in any channel); with this set, only one that is exactly 0.
+    bool shadowsToZero = false;
     // Over the lists, each piece's reach is cut to where its shape can still draw (the geometry
     // pass works it out), and the drawing program has the shape as a constant.
     ShapeDrawPrograms shapes;
@@ -68,6 +71,9 @@ struct DebrisState
 };
 
 constexpr int kDebrisPieces = 96;
-constexpr int kPieceBlockBinding = 0; // uniform buffer binding point of the piece block
-constexpr GLsizeiptr kPieceBlockBytes = 6 * kDebrisPieces * 16; // six RGBA32F rows
-constexpr int kAtlasWidth = 384, kAtlasHeight = 256;            // 12 x 8 tiles of 32 x 32
+constexpr float kFaintShadow = 1.0f / 4096.0f; // a sixteenth of an 8-bit step
+constexpr int kPieceBlockBinding = 0;          // uniform buffer binding point of the piece block
+constexpr int kPieceGeometryRows = 6;          // geometry 2, look 4
+constexpr GLsizeiptr kPieceBlockBytes =
+    (4 + kPieceGeometryRows) * kDebrisPieces * 16;   // RGBA32F rows
+constexpr int kAtlasWidth = 384, kAtlasHeight = 256; // 12 x 8 tiles of 32 x 32

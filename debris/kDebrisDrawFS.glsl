@@ -41,6 +41,9 @@ out vec4 fragColor;
 const int TILE = 16;
 uniform ivec2 tileGrid; // tiles across and up
 #endif
+#ifdef FX_TILE_PASS
+uniform float shadowCut; // > 0: shadows below exp( -shadowCut ) / 2 left out; 0: only exact zeros
+#endif
 #ifdef FX_PIECE_TILES
 uniform usampler2D tileTex;
 uniform int tileAll; // -1 without the tile target: every piece in every list
@@ -48,12 +51,13 @@ uniform int tileAll; // -1 without the tile target: every piece in every list
 
 // Piece state: the four simulation targets, or the same values copied into one uniform block
 // (FX_PIECE_BLOCK), which a software rasteriser reads far faster than 300 texel fetches a pixel.
-// The block also holds each piece's geometry, computed once per frame by the same text compiled
-// with FX_GEOMETRY_PASS (rows 4 and 5), instead of once per piece at every pixel.
+// The block also holds each piece's geometry (rows 4 and 5) and the parts of its shading that are
+// the same at every pixel (rows 6 to 9), computed once per frame by the same text compiled with
+// FX_GEOMETRY_PASS, instead of once per piece at every pixel.
 #ifdef FX_PIECE_BLOCK
 layout( std140 ) uniform DebrisPieces
 {
-	vec4 pieceState[ 6 * 96 ];
+	vec4 pieceState[ 10 * 96 ];
 };
 vec4 st0( int i ) { return pieceState[ i ]; }
 vec4 st1( int i ) { return pieceState[ 96 + i ]; }
@@ -116,7 +120,88 @@ Geo computeGeometry( int i, vec2 C )
 	return g;
 }
 
+// What piece i's shading takes from its state alone: orientation and foreshortening, drawn size,
+// shutter and flutter, the key light on its face and the end-of-life and depth factors.
+struct Look
+{
+	float ca, sa, fore, sz;
+	vec2  e;
+	float squeeze, flutDx;
+	float dif, backside, spec, nearFloor;
+	float endB, blurLen, zFade, lifeFade;
+};
+
+Look computeLook( int i, Geo g )
+{
+	Look  k;
+	vec4  S1   = st1( i );
+	float life = S1.x;
+	float age  = ( 1.0 - life ) * mLife;
+	float ph   = g.S2.y;
+	float z    = g.S3.x;
+	k.endB     = 1.0 - smoothstep( 0.0, 0.5, life );
+	k.sz       = g.sz0 * ( 1.0 + mExpand * ( 1.0 - life ) ) * ( 1.0 + 0.35 * k.endB );
+	k.flutDx   = mFlutA / max( mFlutW, 1e-3 ) * sin( mFlutW * age + ph ) * g.persp;
+
+	// One frame of shutter, except for shapes that stretch themselves.
+	k.blurLen = g.spd * lastDt * 0.5 / max( k.sz, 1e-4 );
+	k.e       = vec2( 0.0 );
+	k.squeeze = 0.0;
+	if( g.spd > 1e-4 && mShape != 3 && mShape != 6 )
+	{
+		k.e       = g.vP / g.spd;
+		k.squeeze = 1.0 - 1.0 / ( 1.0 + k.blurLen );
+	}
+
+	float ang   = S1.z;
+	float tiltA = g.S3.z;
+	if( mFlutW > 0.0 )
+	{
+		ang += 0.7 * sin( mFlutW * age + 1.3 * ph );
+		tiltA += 0.9 * sin( 0.7 * mFlutW * age + ph );
+	}
+	float ct    = cos( tiltA );
+	k.fore      = max( abs( ct ), mShape == 2 ? 0.38 : 0.2 );
+	k.ca        = cos( ang );
+	k.sa        = sin( ang );
+	vec3 n      = normalize( vec3( k.ca * sin( tiltA ), k.sa * sin( tiltA ), ct ) );
+	k.dif       = abs( dot( n, Lk ) );
+	k.backside  = ct < 0.0 ? 0.62 : 1.0;
+	k.spec      = pow( max( dot( reflect( -Lk, n ), vec3( 0.0, 0.0, 1.0 ) ), 0.0 ), 40.0 );
+	k.nearFloor = exp( -10.0 * max( g.S0.y - FLOOR_Y, 0.0 ) );
+
+	// A touch out of focus off the subject's plane; fading in and out over life.
+	k.zFade    = 1.0 - 0.35 * clamp( 0.35 * abs( z ), 0.0, 0.6 );
+	k.lifeFade = smoothstep( 0.0, 0.3, life ) / ( 1.0 + 0.3 * k.blurLen );
+	return k;
+}
+
 #ifdef FX_PIECE_BLOCK
+Look look( int i, Geo g )
+{
+	Look k;
+	vec4 l0     = pieceState[ 576 + i ];
+	vec4 l1     = pieceState[ 672 + i ];
+	vec4 l2     = pieceState[ 768 + i ];
+	vec4 l3     = pieceState[ 864 + i ];
+	k.ca        = l0.x;
+	k.sa        = l0.y;
+	k.fore      = l0.z;
+	k.sz        = l0.w;
+	k.e         = l1.xy;
+	k.squeeze   = l1.z;
+	k.flutDx    = l1.w;
+	k.dif       = l2.x;
+	k.backside  = l2.y;
+	k.spec      = l2.z;
+	k.nearFloor = l2.w;
+	k.endB      = l3.x;
+	k.blurLen   = l3.y;
+	k.zFade     = l3.z;
+	k.lifeFade  = l3.w;
+	return k;
+}
+
 Geo geometry( int i, vec2 C )
 {
 	Geo g;
@@ -134,6 +219,11 @@ Geo geometry( int i, vec2 C )
 	return g;
 }
 #else
+Look look( int i, Geo g )
+{
+	return computeLook( i, g );
+}
+
 Geo geometry( int i, vec2 C )
 {
 	return computeGeometry( i, C );
@@ -205,21 +295,33 @@ float shapeReach( int i, Geo g )
 }
 #endif
 
-// A 96 x 2 target: row 0 (cp, ext, persp), row 1 (vP, spd, sz0) of piece x.
+// A 96 x 6 target: row 0 (cp, ext, persp), row 1 (vP, spd, sz0) of piece x, rows 2 to 5 its Look.
 void main()
 {
 	int i = int( gl_FragCoord.x );
+	int row = int( gl_FragCoord.y );
 	Geo g = computeGeometry( i, vec2( aspect * 0.5, 0.5 ) );
 #ifdef FX_SHAPE_REACH
-	g.ext = shapeReach( i, g );
+	if( row == 0 ) g.ext = shapeReach( i, g );
 #endif
-	fragColor = gl_FragCoord.y < 1.0 ? vec4( g.cp, g.ext, g.persp ) : vec4( g.vP, g.spd, g.sz0 );
+	if( row < 2 )
+	{
+		fragColor = row == 0 ? vec4( g.cp, g.ext, g.persp ) : vec4( g.vP, g.spd, g.sz0 );
+		return;
+	}
+	Look k    = computeLook( i, g );
+	fragColor = row == 2   ? vec4( k.ca, k.sa, k.fore, k.sz )
+	            : row == 3 ? vec4( k.e, k.squeeze, k.flutDx )
+	            : row == 4 ? vec4( k.dif, k.backside, k.spec, k.nearFloor )
+	                       : vec4( k.endB, k.blurLen, k.zFade, k.lifeFade );
 }
 #elif defined( FX_TILE_PASS )
 // Conservative lists: the tile grown by half a pixel and the reach by 1e-4 of itself, far beyond
-// float rounding, since the drawing pass repeats the exact tests. A shadow is left out only where
-// it is exactly 0: a dead piece, one 0.2 or more above the floor, a tile above the floor band, or
-// a tile so far to the side that the shadow's exponent passes 150 (exp gives 0 in float).
+// float rounding, since the drawing pass repeats the exact tests. A shadow is left out where it is
+// exactly 0: a dead piece, one 0.2 or more above the floor, a tile above the floor band. Beyond
+// that, with shadowCut, where the shadow's exponent (its distance to the side over the spread, and
+// its height) passes shadowCut, so the shadow is below exp( -shadowCut ) / 2 at every pixel of the
+// tile; without it, only where the sideways part passes 150 (exp gives 0 in float).
 void main()
 {
 	ivec2 t      = ivec2( gl_FragCoord.xy );
@@ -242,9 +344,12 @@ void main()
 			bool near;
 			if( shadow )
 			{
-				float dx = max( max( Plo.x - g.cp.x, g.cp.x - Phi.x ), 0.0 );
-				near     = lo.y < 0.08 && g.S0.y - FLOOR_Y < 0.2 && st1( i ).x >= 0.001 &&
-				       !( dx * dx >= 150.0 * max( 2.0 * g.sz0 * g.sz0, 1e-6 ) * 1.001 );
+				float dx     = max( max( Plo.x - g.cp.x, g.cp.x - Phi.x ), 0.0 );
+				float hgt    = g.S0.y - FLOOR_Y;
+				float spread = max( 2.0 * g.sz0 * g.sz0, 1e-6 );
+				bool  faint  = shadowCut > 0.0 ? dx * dx / spread + 12.0 * max( hgt, 0.0 ) >= shadowCut * 1.001
+				                               : dx * dx >= 150.0 * spread * 1.001;
+				near = lo.y < 0.08 && hgt < 0.2 && st1( i ).x >= 0.001 && !faint;
 			}
 			else
 			{
@@ -387,42 +492,29 @@ void main()
 			float life  = S1.x;
 			if( life <= 0.0 ) continue;
 
-			float age  = ( 1.0 - life ) * mLife;
-			float ph   = S2.y;
-			float endB = 1.0 - smoothstep( 0.0, 0.5, life );
-			float sz   = sz0 * ( 1.0 + mExpand * ( 1.0 - life ) ) * ( 1.0 + 0.35 * endB );
+			Look  k       = look( i, g );
+			float age     = ( 1.0 - life ) * mLife;
+			float ph      = S2.y;
+			float endB    = k.endB;
+			float sz      = k.sz;
+			float blurLen = k.blurLen;
 
-			vec2 dp = dp0 - vec2( mFlutA / max( mFlutW, 1e-3 ) * sin( mFlutW * age + ph ), 0.0 ) * persp;
-
-			// One frame of shutter, except for shapes that stretch themselves.
-			float blurLen = spd * lastDt * 0.5 / max( sz, 1e-4 );
-			if( spd > 1e-4 && mShape != 3 && mShape != 6 )
-			{
-				vec2 e = vP / spd;
-				dp -= e * dot( dp, e ) * ( 1.0 - 1.0 / ( 1.0 + blurLen ) );
-			}
+			vec2 dp = dp0 - vec2( k.flutDx, 0.0 );
+			if( k.squeeze != 0.0 ) dp -= k.e * dot( dp, k.e ) * k.squeeze; // the shutter's squeeze
 			if( mQuant > 0.5 )
 			{
 				float q = max( sz, 0.004 );
 				dp = P - ( floor( cp / q ) + 0.5 ) * q;
 			}
 
-			float ang   = S1.z;
-			float tiltA = S3.z;
-			if( mFlutW > 0.0 )
-			{
-				ang += 0.7 * sin( mFlutW * age + 1.3 * ph );
-				tiltA += 0.9 * sin( 0.7 * mFlutW * age + ph );
-			}
-			float ct   = cos( tiltA );
-			float fore = max( abs( ct ), mShape == 2 ? 0.38 : 0.2 );
-			float ca = cos( ang ), sa = sin( ang );
+			float fore = k.fore;
+			float ca = k.ca, sa = k.sa;
 			vec2  l  = vec2( ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y ) / sz;
 			vec2  lf = vec2( l.x / fore, l.y );
 
-			vec3  n        = normalize( vec3( ca * sin( tiltA ), sa * sin( tiltA ), ct ) );
-			float dif      = abs( dot( n, Lk ) );
-			float backside = ct < 0.0 ? 0.62 : 1.0;
+			float dif      = k.dif;
+			float backside = k.backside;
+			float spec     = k.spec;
 
 			vec2  tile = vec2( float( i % 12 ), float( i / 12 ) );
 			vec2  tuv  = clamp( lf * 0.5 + 0.5, 0.02, 0.98 );
@@ -484,7 +576,6 @@ void main()
 				vec3  col  = mix( body * 1.05 + 0.08, env + body * 0.6 + 0.25, fres );
 				col += vec3( 1.0 ) * pow( max( dot( reflect( -Lk, nd ), vec3( 0.0, 0.0, 1.0 ) ), 0.0 ), 50.0 ) * 1.6;
 				c        = vec4( col, 0.85 + 0.15 * fres );
-				n        = nd;
 				dif      = 1.0;
 				backside = 1.0;
 			}
@@ -547,11 +638,11 @@ void main()
 			if( emissive < 0.5 && mShape != 3 )
 			{
 				vec3  alb         = unpm( c, vec3( 0.5 ) );
-				float nearFloor   = exp( -10.0 * max( S0.y - FLOOR_Y, 0.0 ) );
+				float nearFloor   = k.nearFloor;
 				vec3  floorBounce = floorCol * 0.25 * nearFloor;
 				vec3  col = alb * ( 0.34 + 0.8 * dif ) * backside + 0.45 * env * alb + floorBounce * alb;
 				col = mix( col, 0.55 * col, thick );
-				if( shiny ) col += vec3( 1.0 ) * pow( max( dot( reflect( -Lk, n ), vec3( 0.0, 0.0, 1.0 ) ), 0.0 ), 40.0 ) * 0.8;
+				if( shiny ) col += vec3( 1.0 ) * spec * 0.8;
 				c = vec4( min( col, vec3( 1.0 ) ) * c.a, c.a );
 			}
 
@@ -569,10 +660,10 @@ void main()
 			m = mix( m, min( m, blob ) + 0.35 * blob, endB ) * ( 1.0 - 0.85 * endB );
 
 			// A touch out of focus off the subject's plane; far pieces dimmer.
-			m *= 1.0 - 0.35 * clamp( 0.35 * abs( z ), 0.0, 0.6 );
+			m *= k.zFade;
 			if( z > 0.0 ) c.rgb *= 1.0 - clamp( 0.18 * z, 0.0, 0.45 );
 
-			m *= smoothstep( 0.0, 0.3, life ) / ( 1.0 + 0.3 * blurLen );
+			m *= k.lifeFade;
 			if( m <= 0.001 ) continue;
 
 			bool isFront = z < -0.05;

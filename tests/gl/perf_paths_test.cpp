@@ -4,6 +4,7 @@
 #include "effects/Vimo_Glimmark.h"
 #include "tests/gl/InProcessFrame.h"
 #include "tests/gl/PathPair.h"
+#include "tests/gl/Tolerance.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,7 @@ TEST(PerfPaths, DebrisDrawnFromThePieceBlockMatchesTheStateTargets)
         std::unique_ptr<Vimo_Glimmark> block = Make(vp, false), textures = Make(vp, false, true);
         ASSERT_TRUE(block && textures);
         block->debris.oneDrawProgram = true; // the per-shape programs round differently
+        block->debris.shadowsToZero = true;  // the targets' reference lists no shadow lists
         block->FindParam("Material")->SetValue(material);
         textures->FindParam("Material")->SetValue(material);
 
@@ -126,7 +128,7 @@ TEST(PerfPaths, DebrisDrawnFromThePieceBlockMatchesTheStateTargets)
 // The tile lists as GL wrote them: per tile, the reach words then the shadow words.
 struct TileLists
 {
-    int empty = 0, reaching = 0, shadowing = 0;
+    int empty = 0, reaching = 0, shadowing = 0, shadows = 0;
 };
 
 TileLists CountLists(const RenderTarget& t)
@@ -147,6 +149,8 @@ TileLists CountLists(const RenderTarget& t)
             n.empty += !r && !s;
             n.reaching += r;
             n.shadowing += s;
+            for (int k = 0; k < 3; ++k)
+                n.shadows += __builtin_popcount(words[shadow + size_t(k)]);
         }
     return n;
 }
@@ -155,7 +159,9 @@ TileLists CountLists(const RenderTarget& t)
 // cut to its shape, as over all 96 pieces at every pixel with the reach from size and speed; the
 // frame has several tile rows and the floor band. Without the list target (as when it cannot be
 // made) every tile lists every piece: the same pixels again. The general drawing program draws
-// both (the per-shape programs round differently; DebrisShapePrograms compares them).
+// both (the per-shape programs round differently; DebrisShapePrograms compares them). Those lists
+// keep every shadow that is not exactly 0; the shipped ones, which leave out the faint ones, are
+// within kFaintShadow of them in every channel, and list fewer shadows.
 TEST(PerfPaths, DebrisDrawnOverTileListsMatchesEveryPieceAtEveryPixel)
 {
     const int w = 176, h = 96; // 11 x 6 tiles, the last column and row partly outside
@@ -166,21 +172,26 @@ TEST(PerfPaths, DebrisDrawnOverTileListsMatchesEveryPieceAtEveryPixel)
     {
         SCOPED_TRACE(material);
         std::unique_ptr<Vimo_Glimmark> tiled = Make(vp, false),
-                                       every = Make(vp, false, false, true), unlisted;
-        ASSERT_TRUE(tiled && every);
-        tiled->debris.oneDrawProgram = true;
+                                       every = Make(vp, false, false, true),
+                                       faint = Make(vp, false), unlisted;
+        ASSERT_TRUE(tiled && every && faint);
+        tiled->debris.oneDrawProgram = faint->debris.oneDrawProgram = true;
         EXPECT_FALSE(tiled->debris.looseReach);
+        EXPECT_FALSE(faint->debris.shadowsToZero);
+        tiled->debris.shadowsToZero = true;
         tiled->FindParam("Material")->SetValue(material);
         every->FindParam("Material")->SetValue(material);
+        faint->FindParam("Material")->SetValue(material);
         if (material == 2.0f)
         {
             unlisted = Make(vp, false);
             ASSERT_TRUE(unlisted);
-            unlisted->debris.oneDrawProgram = true;
+            unlisted->debris.oneDrawProgram = unlisted->debris.shadowsToZero = true;
         }
 
         int drawn = 0;
-        TileLists seen;
+        TileLists seen, seenFaint;
+        float faintOff = 0.0f;
         for (int f = 0; f < kFrames; ++f)
         {
             PathOutputs out;
@@ -188,6 +199,13 @@ TEST(PerfPaths, DebrisDrawnOverTileListsMatchesEveryPieceAtEveryPixel)
             const std::vector<float>& a = out.fast;
             const std::vector<float>& b = out.reference;
             ASSERT_EQ(a, b) << "output pixels, frame " << f;
+            ASSERT_EQ(frame.Frame(*faint, f / 24.0), FF_SUCCESS);
+            const std::vector<float> c = frame.Read();
+            ASSERT_EQ(c.size(), b.size());
+            for (size_t k = 0; k < c.size(); ++k)
+                faintOff = std::max(faintOff, std::fabs(c[k] - b[k]));
+            EXPECT_TRUE(tolerance::ObservablySame(c, b, w, h)) << "frame " << f;
+            seenFaint.shadows += CountLists(faint->debris.pieceTiles).shadows;
             if (unlisted)
             {
                 ASSERT_EQ(frame.Frame(*unlisted, f / 24.0), FF_SUCCESS);
@@ -206,7 +224,10 @@ TEST(PerfPaths, DebrisDrawnOverTileListsMatchesEveryPieceAtEveryPixel)
             seen.empty += n.empty;
             seen.reaching += n.reaching;
             seen.shadowing += n.shadowing;
+            seen.shadows += n.shadows;
         }
+        EXPECT_LE(faintOff, kFaintShadow * 1.01f);
+        EXPECT_LT(seenFaint.shadows, seen.shadows) << "faint shadows left out";
         EXPECT_GT(drawn, 0) << "pieces lived";
         // Not trivially equal: some tiles skip the drawing program, some run it.
         EXPECT_GT(seen.empty, 0);
@@ -214,6 +235,7 @@ TEST(PerfPaths, DebrisDrawnOverTileListsMatchesEveryPieceAtEveryPixel)
         EXPECT_FALSE(every->debris.pieceTiles.Exists());
         tiled->DeInitGL();
         every->DeInitGL();
+        faint->DeInitGL();
         if (unlisted) unlisted->DeInitGL();
     }
 }
