@@ -45,8 +45,10 @@ uniform ivec2 tileGrid; // tiles across and up
 uniform float shadowCut; // > 0: shadows below exp( -shadowCut ) / 2 left out; 0: only exact zeros
 #endif
 #ifdef FX_PIECE_TILES
-uniform usampler2D tileTex;
-uniform int tileAll; // -1 without the tile target: every piece in every list
+// This tile's two lists, fetched once per tile by the vertex stage (kDebrisTileVS); every bit set
+// without the tile target (every piece in every list).
+flat in uvec4 vReach;
+flat in uvec4 vShadow;
 #endif
 
 // Piece state: the four simulation targets, or the same values copied into one uniform block
@@ -391,10 +393,8 @@ void main()
 
 #ifdef FX_PIECE_TILES
 	// Pass 1 over this pixel's tile list: the same test on fewer pieces.
-	ivec2 screenTile = clamp( ivec2( uv * viewSize ) / TILE, ivec2( 0 ), tileGrid - 1 );
-	uvec4 near       = texelFetch( tileTex, screenTile, 0 ) | uvec4( uint( tileAll ) );
-	uvec4 shadows    = uv.y < 0.08 ? texelFetch( tileTex, screenTile + ivec2( 0, tileGrid.y ), 0 ) | uvec4( uint( tileAll ) )
-	                               : uvec4( 0u );
+	uvec4 near    = vReach;
+	uvec4 shadows = uv.y < 0.08 ? vShadow : uvec4( 0u );
 	uint reach[3];
 	for( int w = 0; w < 3; ++w )
 	{
