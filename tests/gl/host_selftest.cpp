@@ -143,6 +143,31 @@ TEST(HostSelfTest, LiveObjectCountSeesCreateAndDelete)
         << ffglhost::CountLiveGLObjects(512).Describe();
 }
 
+// Framebuffer names only grow: after thousands made and freed, a new one lies past the range
+// asked for, and the count still sees it.
+TEST(HostSelfTest, LiveObjectCountReachesTheNewestNames)
+{
+    ffglhost::HeadlessGL gl;
+    ASSERT_TRUE(gl.Create()) << gl.Error();
+    const ffglhost::GLObjectCounts c0 = ffglhost::CountLiveGLObjects(512);
+    for (int i = 0; i < 1000; ++i)
+    {
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo);
+    }
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_GT(fbo, 512u) << "this driver reuses framebuffer names; the case shows nothing here";
+    EXPECT_EQ((ffglhost::CountLiveGLObjects(512) - c0).framebuffers, 1);
+    glDeleteFramebuffers(1, &fbo);
+    EXPECT_EQ(ffglhost::CountLiveGLObjects(512), c0);
+}
+
 TEST(HostSelfTest, PngRoundTrip)
 {
     ffglhost::Image8 img(5, 3);

@@ -2,6 +2,7 @@
 
 #include "tools/host/HostGL.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace ffglhost
@@ -37,10 +38,43 @@ std::string GLObjectCounts::Describe() const
     return o.str();
 }
 
+namespace
+{
+// The newest name of every kind, generated and deleted again: with names that only grow, every
+// live object's name is below it.
+GLuint NewestNames()
+{
+    GLuint top = 0, n = 0;
+    glGenTextures(1, &n);
+    top = std::max(top, n);
+    glDeleteTextures(1, &n);
+    glGenFramebuffers(1, &n);
+    top = std::max(top, n);
+    glDeleteFramebuffers(1, &n);
+    glGenRenderbuffers(1, &n);
+    top = std::max(top, n);
+    glDeleteRenderbuffers(1, &n);
+    glGenQueries(1, &n);
+    top = std::max(top, n);
+    glDeleteQueries(1, &n);
+    glGenBuffers(1, &n);
+    top = std::max(top, n);
+    glDeleteBuffers(1, &n);
+    glGenVertexArrays(1, &n);
+    top = std::max(top, n);
+    glDeleteVertexArrays(1, &n);
+    n = glCreateProgram(); // programs and shaders share one name space
+    top = std::max(top, n);
+    glDeleteProgram(n);
+    return top;
+}
+} // namespace
+
 GLObjectCounts CountLiveGLObjects(unsigned maxName)
 {
     GLObjectCounts c;
-    for (GLuint n = 1; n <= maxName; ++n)
+    const GLuint last = std::max<GLuint>(maxName, NewestNames());
+    for (GLuint n = 1; n <= last; ++n)
     {
         c.textures += glIsTexture(n) ? 1 : 0;
         c.framebuffers += glIsFramebuffer(n) ? 1 : 0;

@@ -4,7 +4,10 @@
 // matching glIs* function of the current context. A name counts once an object exists for it:
 // for textures, framebuffers, vertex arrays, queries and buffers that means it was generated AND
 // bound (or created) at least once; names only reserved by glGen* are not counted. Mesa hands out
-// names from 1 upwards and reuses freed ones, so probing a few thousand names covers any test.
+// names from 1 upwards; it reuses freed ones for some kinds, but framebuffer names come from a
+// counter that only grows, so a long run of made and freed targets passes any fixed range. The
+// probe therefore reaches at least the newest name of each kind: one is generated (and deleted
+// again) before the count, and the range grows to it.
 // The counts include the host's own objects: compare a count taken before a plugin call sequence
 // with one taken after (TestHost::LiveObjects does this probing on the current context).
 #pragma once
