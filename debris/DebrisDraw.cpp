@@ -46,10 +46,51 @@ void DrawPieceGeometry(DebrisState& d, const Quad& quad, const DebrisDrawInputs&
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
-// The canvas as the drawing pass leaves it where no piece is near, over the whole viewport; the
-// listed tiles are drawn over it. The canvas is bound on unit 0.
-void DrawCanvas(DebrisState& d, const Quad& quad, const GLint viewport[4])
+// The host draws into one 8-bit RGBA attachment (linear, one sample, the only draw buffer) with
+// blending off: then a copy of the canvas writes what a draw of the canvas program would.
+bool HostTakesACopy()
 {
+    GLint fbo = 0, buffer0 = GL_NONE, buffer1 = GL_NONE, samples = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fbo);
+    if (fbo == 0 || glIsEnabledi(GL_BLEND, 0)) return false;
+    glGetIntegerv(GL_DRAW_BUFFER0, &buffer0);
+    glGetIntegerv(GL_DRAW_BUFFER1, &buffer1);
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    if (buffer0 != GL_COLOR_ATTACHMENT0 || buffer1 != GL_NONE || samples != 0) return false;
+    const GLenum queries[] = {
+        GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,    GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE,
+        GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE,
+        GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,     GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE,
+        GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE};
+    GLint v[7] = {};
+    for (int i = 0; i < 7; ++i)
+        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, queries[i],
+                                              &v[i]);
+    return v[0] != GL_NONE && v[1] == GL_UNSIGNED_NORMALIZED && v[2] == GL_LINEAR && v[3] == 8 &&
+           v[4] == 8 && v[5] == 8 && v[6] == 8;
+}
+
+// The canvas as the drawing pass leaves it where no piece is near, over the whole viewport; the
+// listed tiles are drawn over it. The canvas is bound on unit 0. The main pass writes the canvas
+// premultiplied within [0, 1], which the canvas program's clamp keeps as it is: where the canvas
+// has the viewport's size and the host's attachment takes a copy, it is copied instead.
+void DrawCanvas(DebrisState& d, const Quad& quad, const GLint viewport[4],
+                const RenderTarget* canvas)
+{
+    d.canvasCopied = false;
+    if (!d.canvasByDraw && canvas && canvas->width == viewport[2] &&
+        canvas->height == viewport[3] && canvas->internalFormat == GL_RGBA8 && HostTakesACopy())
+    {
+        GLint read = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, canvas->framebuffer);
+        glBlitFramebuffer(0, 0, canvas->width, canvas->height, viewport[0], viewport[1],
+                          viewport[0] + viewport[2], viewport[1] + viewport[3], GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+        d.canvasCopied = true;
+        return;
+    }
     Program& p = d.canvasProgram;
     ProgramScope used(p.id);
     SetUniform1i(p, "fxTex", 0);
@@ -75,7 +116,7 @@ void DrawDebris(DebrisState& d, const Quad& quad, const DebrisDrawInputs& in)
     if (tiled) DrawPieceTiles(d, quad, in.aspect, viewport[2], viewport[3]);
 
     ScopedTextureBinding t0(0, in.canvas);
-    if (tiled) DrawCanvas(d, quad, viewport);
+    if (tiled) DrawCanvas(d, quad, viewport, d.canvas.Target());
 
     Program& p = DrawProgramFor(d, in.material->mShape);
     ProgramScope used(p.id);

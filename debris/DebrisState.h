@@ -53,6 +53,10 @@ struct DebrisState
     Program tiles, canvasProgram;
     ProgramCompile tilesCompile, canvasCompile;
     int tilesFailedW = 0, tilesFailedH = 0; // the viewport whose list target could not be made
+    // Where no tile is listed, the canvas is copied into an 8-bit host target of its size
+    // (DebrisDraw.cpp says when); with this set, the canvas program always draws it.
+    bool canvasByDraw = false;
+    bool canvasCopied = false;           // the last drawing took the copy
     bool everyPieceAtEveryPixel = false; // no lists: all 96 at every pixel (the tests' reference)
     // The shadow lists leave out a contact shadow that stays below kFaintShadow at every pixel of
     // a tile (at most that much off in any channel); with this set, only one that is exactly 0.

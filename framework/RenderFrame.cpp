@@ -249,6 +249,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
                 SetUniform4f(mainProgram, "fxView", float(fc.hostViewport[0]),
                              float(fc.hostViewport[1]), float(fc.vpW), float(fc.vpH));
             SetUniform2f(mainProgram, "fieldTexel", fc.fieldTexelX, fc.fieldTexelY);
+            SetUniform1i(mainProgram, "fxCanvasOut", path == Path::Debris ? 1 : 0);
             if (offscreen) SetUniform2f(mainProgram, "resolution", float(targetW), float(targetH));
             SetUniform1i(mainProgram, "maskField", 1);
             SetUniform1f(mainProgram, "beatClock", beat);

@@ -188,7 +188,7 @@ AssembledShaders AssembleShaders(const AssemblyInputs& in)
         "\nvec2 fxUV = vec2(0.0);\nvec2 fxUV0 = vec2(0.0);\nuniform sampler2D revealField;\n"
         "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n"
         "uniform sampler2D fxDisplacement;\n"
-        "uniform sampler2D fxHostInput;\nuniform vec4 fxView;\n";
+        "uniform sampler2D fxHostInput;\nuniform vec4 fxView;\nuniform int fxCanvasOut;\n";
     const std::string effect = ReplaceAll(
         ReplaceFirst(in.effectSource, "void main()", "void fxMainQuarn()"), "i_uv", "fxUV");
     out.main = Compose(switches, {{"common library", kCommonLib},

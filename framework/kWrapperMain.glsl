@@ -62,4 +62,7 @@ void main()
 #if FX_BRAND
     fragColor = brandScreen(fragColor, uv0);
 #endif
+    // Into the debris canvas: premultiplied within [0, 1], as the debris drawing leaves every
+    // pixel, so the canvas is copied out as it is where no piece is near.
+    if (fxCanvasOut != 0) fragColor = safePM(fragColor);
 }

@@ -12,11 +12,12 @@
 class InProcessFrame
 {
 public:
-    // Context, GLEW and a host framebuffer of w x h (RGBA32F).
-    bool Start(int w, int h)
+    // Context, GLEW and a host framebuffer of w x h (RGBA32F unless told).
+    bool Start(int w, int h, GLenum format = GL_RGBA32F)
     {
         if (!gl.Valid() && !gl.Create()) return false;
         if (!EnsureGlew(nullptr)) return false;
+        targetFormat = format;
         return Resize(w, h);
     }
 
@@ -27,7 +28,7 @@ public:
         height = h;
         glGenTextures(1, &colour);
         glBindTexture(GL_TEXTURE_2D, colour);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(targetFormat), w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
         glBindTexture(GL_TEXTURE_2D, 0);
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -150,5 +151,6 @@ public:
     ffglhost::HeadlessGL gl;
     GLuint fbo = 0, colour = 0, input = 0;
     int width = 0, height = 0;
+    GLenum targetFormat = GL_RGBA32F;
     FFGLTextureStruct record{};
 };
