@@ -37,6 +37,7 @@
     X(void, glDeleteRenderbuffers, (GLsizei n, const GLuint* names), (n, names))                   \
     X(void, glDeleteSamplers, (GLsizei n, const GLuint* names), (n, names))                        \
     X(void, glDeleteShader, (GLuint shader), (shader))                                             \
+    X(void, glDeleteQueries, (GLsizei n, const GLuint* names), (n, names))                         \
     X(void, glDeleteVertexArrays, (GLsizei n, const GLuint* names), (n, names))                    \
     X(void, glDetachShader, (GLuint program, GLuint shader), (program, shader))                    \
     X(void, glDrawBuffers, (GLsizei n, const GLenum* bufs), (n, bufs))                             \
@@ -45,6 +46,7 @@
       (target, attachment, textarget, texture, level))                                             \
     X(void, glGenBuffers, (GLsizei n, GLuint * names), (n, names))                                 \
     X(void, glGenFramebuffers, (GLsizei n, GLuint * names), (n, names))                            \
+    X(void, glGenQueries, (GLsizei n, GLuint * names), (n, names))                                 \
     X(void, glGenRenderbuffers, (GLsizei n, GLuint * names), (n, names))                           \
     X(void, glGenSamplers, (GLsizei n, GLuint * names), (n, names))                                \
     X(void, glGenVertexArrays, (GLsizei n, GLuint * names), (n, names))                            \
