@@ -129,7 +129,7 @@ struct Look
 	float ca, sa, fore, sz;
 	vec2  e;
 	float squeeze, flutDx;
-	float dif, backside, spec, nearFloor;
+	float dif, backside, gloss, nearFloor;
 	float endB, blurLen, zFade, lifeFade;
 };
 
@@ -169,7 +169,7 @@ Look computeLook( int i, Geo g )
 	vec3 n      = normalize( vec3( k.ca * sin( tiltA ), k.sa * sin( tiltA ), ct ) );
 	k.dif       = abs( dot( n, Lk ) );
 	k.backside  = ct < 0.0 ? 0.62 : 1.0;
-	k.spec      = pow( max( dot( reflect( -Lk, n ), vec3( 0.0, 0.0, 1.0 ) ), 0.0 ), 40.0 );
+	k.gloss     = pow( max( dot( reflect( -Lk, n ), vec3( 0.0, 0.0, 1.0 ) ), 0.0 ), 40.0 );
 	k.nearFloor = exp( -10.0 * max( g.S0.y - FLOOR_Y, 0.0 ) );
 
 	// A touch out of focus off the subject's plane; fading in and out over life.
@@ -195,7 +195,7 @@ Look look( int i, Geo g )
 	k.flutDx    = l1.w;
 	k.dif       = l2.x;
 	k.backside  = l2.y;
-	k.spec      = l2.z;
+	k.gloss     = l2.z;
 	k.nearFloor = l2.w;
 	k.endB      = l3.x;
 	k.blurLen   = l3.y;
@@ -314,7 +314,7 @@ void main()
 	Look k    = computeLook( i, g );
 	fragColor = row == 2   ? vec4( k.ca, k.sa, k.fore, k.sz )
 	            : row == 3 ? vec4( k.e, k.squeeze, k.flutDx )
-	            : row == 4 ? vec4( k.dif, k.backside, k.spec, k.nearFloor )
+	            : row == 4 ? vec4( k.dif, k.backside, k.gloss, k.nearFloor )
 	                       : vec4( k.endB, k.blurLen, k.zFade, k.lifeFade );
 }
 #elif defined( FX_TILE_PASS )
@@ -514,7 +514,7 @@ void main()
 
 			float dif      = k.dif;
 			float backside = k.backside;
-			float spec     = k.spec;
+			float gloss    = k.gloss;
 
 			vec2  tile = vec2( float( i % 12 ), float( i / 12 ) );
 			vec2  tuv  = clamp( lf * 0.5 + 0.5, 0.02, 0.98 );
@@ -642,7 +642,7 @@ void main()
 				vec3  floorBounce = floorCol * 0.25 * nearFloor;
 				vec3  col = alb * ( 0.34 + 0.8 * dif ) * backside + 0.45 * env * alb + floorBounce * alb;
 				col = mix( col, 0.55 * col, thick );
-				if( shiny ) col += vec3( 1.0 ) * spec * 0.8;
+				if( shiny ) col += vec3( 1.0 ) * gloss * 0.8;
 				c = vec4( min( col, vec3( 1.0 ) ) * c.a, c.a );
 			}
 
