@@ -44,30 +44,30 @@ namespace
 // live object's name is below it.
 GLuint NewestNames()
 {
-    GLuint top = 0, n = 0;
-    glGenTextures(1, &n);
-    top = std::max(top, n);
-    glDeleteTextures(1, &n);
-    glGenFramebuffers(1, &n);
-    top = std::max(top, n);
-    glDeleteFramebuffers(1, &n);
-    glGenRenderbuffers(1, &n);
-    top = std::max(top, n);
-    glDeleteRenderbuffers(1, &n);
-    glGenQueries(1, &n);
-    top = std::max(top, n);
-    glDeleteQueries(1, &n);
-    glGenBuffers(1, &n);
-    top = std::max(top, n);
-    glDeleteBuffers(1, &n);
-    glGenVertexArrays(1, &n);
-    top = std::max(top, n);
-    glDeleteVertexArrays(1, &n);
-    n = glCreateProgram(); // programs and shaders share one name space
-    top = std::max(top, n);
-    glDeleteProgram(n);
-    return top;
+    struct Kind
+    {
+        decltype(&glGenTextures) make;
+        decltype(&glDeleteTextures) drop;
+    };
+    static const Kind kinds[] = {{glGenTextures, glDeleteTextures},
+                                 {glGenFramebuffers, glDeleteFramebuffers},
+                                 {glGenRenderbuffers, glDeleteRenderbuffers},
+                                 {glGenQueries, glDeleteQueries},
+                                 {glGenBuffers, glDeleteBuffers},
+                                 {glGenVertexArrays, glDeleteVertexArrays}};
+    GLuint top = 0;
+    for (const Kind& k : kinds)
+    {
+        GLuint n = 0;
+        k.make(1, &n);
+        top = std::max(top, n);
+        k.drop(1, &n);
+    }
+    const GLuint program = glCreateProgram(); // programs and shaders share one name space
+    glDeleteProgram(program);
+    return std::max(top, program);
 }
+
 } // namespace
 
 GLObjectCounts CountLiveGLObjects(unsigned maxName)
