@@ -136,5 +136,9 @@ void DrawDebris(DebrisState& d, const Quad& quad, const DebrisDrawInputs& in)
     ScopedTextureBinding t6(6, tiled ? d.pieceTiles.texture : 0);
     SetUniform1i(p, "tileTex", 6);
     SetUniform1i(p, "tileAll", tiled ? 0 : -1);
-    DrawListedTiles(quad, tiled ? viewport[2] : 1, tiled ? viewport[3] : 1);
+    d.tilePointsDrawn = false;
+    if (tiled)
+        d.tilePointsDrawn = DrawListedTiles(p, quad, viewport[2], viewport[3], DrawsTilePoints(d));
+    else
+        DrawEveryPieceQuad(p, quad);
 }

@@ -2,6 +2,7 @@
 #include "debris/DebrisPieceTiles.h"
 
 #include "debris/DebrisState.h"
+#include "gpu/TileDraw.h"
 #include "kit/Quad.h"
 #include "kit/Scopes.h"
 
@@ -23,14 +24,31 @@ void SendView(Program& p, const GLint viewport[4])
     if (loc >= 0) glUniform2i(loc, Tiles(viewport[2]), Tiles(viewport[3]));
 }
 
-void DrawListedTiles(const Quad& quad, int vw, int vh)
+bool DrawListedTiles(Program& p, const Quad& quad, int vw, int vh, bool points)
+{
+    if (!quad.vertexArray) return false;
+    GLint previous = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previous);
+    glBindVertexArray(quad.vertexArray);
+    points = DrawTiles(p, vw, vh, kPieceTile, points, TileVertices::PerInstance);
+    glBindVertexArray(GLuint(previous));
+    return points;
+}
+
+void DrawEveryPieceQuad(Program& p, const Quad& quad)
 {
     if (!quad.vertexArray) return;
     GLint previous = 0;
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previous);
     glBindVertexArray(quad.vertexArray);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, Tiles(vw) * Tiles(vh));
+    DrawTiles(p, 1, 1, 1, false, TileVertices::PerInstance); // tileAll: instance 0 covers it
     glBindVertexArray(GLuint(previous));
+}
+
+bool DrawsTilePoints(DebrisState& d)
+{
+    if (d.pointsAsked < 0) d.pointsAsked = DriverDrawsPointsOf(kPieceTile) ? 1 : 0;
+    return !d.tileQuads && d.pointsAsked == 1;
 }
 
 bool UsesPieceTiles(const DebrisState& d)

@@ -23,9 +23,15 @@ void ReleasePieceTiles(DebrisState& d);
 // viewOrigin and viewSize of the drawing texts, and tileGrid, on the current program p.
 void SendView(Program& p, const GLint viewport[4]);
 
-// The drawing program over the tiles whose lists name a piece (kDebrisTileVS), the quad's six
-// vertices per tile; restores the vertex array binding.
-void DrawListedTiles(const Quad& quad, int vw, int vh);
+// The drawing program p (current) over the tiles of a vw x vh viewport whose lists name a piece
+// (kDebrisTileVS): with `points`, each whole tile one point and the part tiles of the last column
+// and row the quad's two triangles; else every tile two triangles. True when points were drawn.
+// Restores the vertex array binding and the program point size switch.
+bool DrawListedTiles(Program& p, const Quad& quad, int vw, int vh, bool points);
+// The viewport-sized quad of the all-pieces reference (tileAll set on p).
+void DrawEveryPieceQuad(Program& p, const Quad& quad);
+// Whether the driver draws points of kPieceTile pixels; asked once per state.
+bool DrawsTilePoints(DebrisState& d);
 
 // The list pass, after the piece block is filled and bound. Restores the framebuffers, viewport
 // and program it found.

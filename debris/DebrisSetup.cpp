@@ -251,9 +251,11 @@ void WarmUpDebris(DebrisState& d, WarmUpKit& kit, int vw, int vh)
     // The drawing programs: the general one and the set-up material's shape.
     const WarmSampler draw[] = {canvas, atlas, s0, s1, s2, s3, tiles};
     const int drawn = UsesPieceTiles(d) ? 7 : 6;
-    if (ClaimWarmUp(d.draw)) WarmUpDraw(kit, d.draw, draw, drawn, {kit.hostFormat});
+    // Over the lists, as a point too: the frames draw whole tiles as points.
+    const bool points = UsesPieceTiles(d) && DrawsTilePoints(d);
+    if (ClaimWarmUp(d.draw)) WarmUpDraw(kit, d.draw, draw, drawn, {kit.hostFormat}, points);
     for (Program& p : d.shapes.store)
-        if (ClaimWarmUp(p)) WarmUpDraw(kit, p, draw, drawn, {kit.hostFormat});
+        if (ClaimWarmUp(p)) WarmUpDraw(kit, p, draw, drawn, {kit.hostFormat}, points);
 }
 
 bool EnsureDebrisTargets(DebrisState& d)
@@ -314,4 +316,5 @@ void ReleaseDebris(DebrisState& d)
     ReleaseSharedTarget(d.canvas);
     d.width = d.height = 0;
     d.failed = false;
+    d.pointsAsked = -1;
 }

@@ -58,6 +58,11 @@ struct DebrisState
     bool canvasByDraw = false;
     bool canvasCopied = false;           // the last drawing took the copy
     bool everyPieceAtEveryPixel = false; // no lists: all 96 at every pixel (the tests' reference)
+    // Whole tiles drawn as single points of kPieceTile pixels where the driver draws points that
+    // large (the rest as two triangles); with tileQuads set, every tile as two triangles.
+    bool tileQuads = false;
+    int pointsAsked = -1;         // the driver draws points of a tile: 1 yes, 0 no, -1 not asked
+    bool tilePointsDrawn = false; // the last drawing drew its whole tiles as points
     // The shadow lists leave out a contact shadow that stays below kFaintShadow at every pixel of
     // a tile (at most that much off in any channel); with this set, only one that is exactly 0.
     bool shadowsToZero = false;

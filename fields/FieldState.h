@@ -63,7 +63,12 @@ struct PhysicsFieldState
     Program quietMaskProgram, physicsQuiet;
     GLuint tileVertexArray = 0;
     int tilesAcross = 0, tilesDown = 0; // this frame's grid, after RunQuietTiles
+    int gridWidth = 0, gridHeight = 0;  // the field size it covers
     float tileStepU = 1.0f, tileStepV = 1.0f;
+    // Whole tiles are points where the driver draws points of a tile (asked at GL set-up); with
+    // tileQuads set, every tile two triangles.
+    bool tilePoints = false, tileQuads = false;
+    bool drewPoints = false; // the last tiled draw drew its whole tiles as points
 };
 
 // Field size the field targets were made at; 0 when they must be made again.

@@ -81,7 +81,7 @@ void RunPhysicsStage(PhysicsFieldState& s, const FrameContext& fc, const Physics
         SetUniform1f(p, "stage", float(stage));
         if (signal) SetPhysicsTileUniforms(s, p, classes, kTileMaskUnit);
         if (classes)
-            DrawPhysicsTiles(s);
+            DrawPhysicsTiles(s, p);
         else
             DrawQuad(*fc.quad);
     };

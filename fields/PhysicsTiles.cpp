@@ -3,6 +3,7 @@
 
 #include "gpu/ClearTarget.h"
 #include "gpu/FieldPass.h"
+#include "gpu/TileDraw.h"
 
 #include <cmath>
 #include <string>
@@ -51,6 +52,7 @@ bool PreparePhysicsTiles(PhysicsFieldState& s)
         ReleasePhysicsTiles(s);
         return false;
     }
+    s.tilePoints = DriverDrawsPointsOf(kTileSide);
     glGenVertexArrays(1, &s.tileVertexArray);
     if (!s.tileVertexArray)
     {
@@ -79,6 +81,8 @@ bool RunQuietTiles(PhysicsFieldState& s, const FrameContext& fc, GLuint maskFiel
     }
     s.tilesAcross = across;
     s.tilesDown = down;
+    s.gridWidth = fc.fieldW;
+    s.gridHeight = fc.fieldH;
     s.tileStepU = float(kTileSide) / float(fc.fieldW);
     s.tileStepV = float(kTileSide) / float(fc.fieldH);
     return true;
@@ -89,16 +93,16 @@ void SetPhysicsTileUniforms(const PhysicsFieldState& s, Program& p, unsigned cla
     SetUniform1i(p, "fxTiles", int(classes));
     SetUniform1i(p, "fxTileMask", classes ? unit : 0);
     if (!classes) return;
-    SetUniform1i(p, "fxTilesAcross", s.tilesAcross);
     SetUniform2f(p, "fxTileStep", s.tileStepU, s.tileStepV);
 }
 
-void DrawPhysicsTiles(const PhysicsFieldState& s)
+void DrawPhysicsTiles(PhysicsFieldState& s, Program& p)
 {
     GLint vertexArray = 0;
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
     glBindVertexArray(s.tileVertexArray);
-    glDrawArrays(GL_TRIANGLES, 0, 6 * s.tilesAcross * s.tilesDown);
+    s.drewPoints = DrawTiles(p, s.gridWidth, s.gridHeight, kTileSide, s.tilePoints && !s.tileQuads,
+                             TileVertices::PerVertex);
     glBindVertexArray(GLuint(vertexArray));
 }
 

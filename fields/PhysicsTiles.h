@@ -24,7 +24,8 @@ bool RunQuietTiles(PhysicsFieldState& s, const FrameContext& fc, GLuint maskFiel
 // others) and, for tiles, the mask on `unit`.
 void SetPhysicsTileUniforms(const PhysicsFieldState& s, Program& p, unsigned classes, int unit);
 
-// Draws the tiles of the classes set on the current program; restores the vertex array.
-void DrawPhysicsTiles(const PhysicsFieldState& s);
+// Draws the tiles of the classes set on the current program p (whole tiles as points where the
+// driver allows, gpu/TileDraw); restores the vertex array.
+void DrawPhysicsTiles(PhysicsFieldState& s, Program& p);
 
 void ReleasePhysicsTiles(PhysicsFieldState& s);

@@ -21,13 +21,18 @@ struct MainTileState
     Program inputProgram;
     Program maskProgram;
     bool anisotropy = false; // the GL knows a texture's anisotropy (an extension or 4.6)
+    bool points = false;     // the driver draws points of kTileSide pixels (asked at GL set-up)
     GLuint emptyVertexArray = 0;
     bool ready = false; // programs and vertex array made at GL set-up
 
-    // This frame's grid, valid after a successful RunMainTiles.
+    // This frame's grid, valid after a successful RunMainTiles, over a width x height pass.
     int across = 0, down = 0;
+    int width = 0, height = 0;
     float stepU = 1.0f, stepV = 1.0f;
 
     // Off: every frame draws one quad with one program (tests compare the two).
     bool enabled = true;
+    // Whole tiles are points where the driver allows; with this set, every tile two triangles.
+    bool quads = false;
+    bool drewPoints = false; // the last tile draw drew its whole tiles as points
 };

@@ -3,6 +3,7 @@
 
 #include "gpu/ClearTarget.h"
 #include "gpu/FieldPass.h"
+#include "gpu/TileDraw.h"
 #include "gpu/WarmUp.h"
 #include "kit/Extensions.h"
 
@@ -87,6 +88,7 @@ bool PrepareMainTiles(MainTileState& t)
         return false;
     }
     t.anisotropy = KnowsAnisotropy();
+    t.points = DriverDrawsPointsOf(MainTileState::kTileSide);
     glGenVertexArrays(1, &t.emptyVertexArray);
     t.ready = t.emptyVertexArray != 0;
     if (!t.ready) ReleaseMainTiles(t);
@@ -170,6 +172,8 @@ bool RunMainTiles(MainTileState& t, const FrameContext& fc, const TileInputs& in
     }
     t.across = across;
     t.down = down;
+    t.width = in.width;
+    t.height = in.height;
     t.stepU = stepU;
     t.stepV = stepV;
     return true;
@@ -181,11 +185,10 @@ void SetTileUniforms(const MainTileState& t, Program& p, unsigned classes)
     // A quad leaves the mask's sampler on unit 0, as the set-up's warm-up draws it.
     SetUniform1i(p, "fxTileMask", classes ? MainTileState::kMaskUnit : 0);
     if (classes == 0) return;
-    SetUniform1i(p, "fxTilesAcross", t.across);
     SetUniform2f(p, "fxTileStep", t.stepU, t.stepV);
 }
 
-void DrawMainTiles(const MainTileState& t)
+void DrawMainTiles(MainTileState& t, Program& p)
 {
     GLint activeUnit = GL_TEXTURE0, vertexArray = 0, texture = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
@@ -194,7 +197,8 @@ void DrawMainTiles(const MainTileState& t)
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     glBindTexture(GL_TEXTURE_2D, t.mask.texture);
     glBindVertexArray(t.emptyVertexArray);
-    glDrawArrays(GL_TRIANGLES, 0, 6 * t.across * t.down);
+    t.drewPoints = DrawTiles(p, t.width, t.height, MainTileState::kTileSide, t.points && !t.quads,
+                             TileVertices::PerVertex);
     glBindVertexArray(GLuint(vertexArray));
     glBindTexture(GL_TEXTURE_2D, GLuint(texture));
     glActiveTexture(GLenum(activeUnit));

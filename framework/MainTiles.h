@@ -45,9 +45,11 @@ bool RunMainTiles(MainTileState& t, const FrameContext& fc, const TileInputs& in
 // tiles of each class whose bit is set.
 void SetTileUniforms(const MainTileState& t, Program& p, unsigned classes);
 
-// Draws the tiles of the classes set on the current program; restores the vertex array and the
-// texture of the mask unit.
-void DrawMainTiles(const MainTileState& t);
+// Draws the tiles of the classes set on the current program p: each whole tile one point where
+// the driver draws points of a tile's size, else (and the part tiles of the last column and row)
+// two triangles. Restores the vertex array, the texture of the mask unit and the program point
+// size switch.
+void DrawMainTiles(MainTileState& t, Program& p);
 
 // GL set-up: draws the block and tile programs once (gpu/WarmUp).
 struct WarmUpKit;

@@ -274,7 +274,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
             if (classes == 0)
                 DrawQuad(quad);
             else
-                DrawMainTiles(tiles);
+                DrawMainTiles(tiles, mainProgram);
             AfterEffectDraw();
             if (brandKit) UnbindBrand();
             UnbindServicesForMain(services);

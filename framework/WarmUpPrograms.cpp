@@ -42,25 +42,29 @@ int MainSamplers(const FXBase& fx, bool studio, bool inertiaPre, WarmSampler* ou
     return n;
 }
 
-// Into the host's framebuffer and, when that is not RGBA8, the RGBA8 scaled and debris targets.
-void DrawTargets(WarmUpKit& kit, Program& p, const WarmSampler* samplers, int n)
+// Into the host's framebuffer and, when that is not RGBA8, the RGBA8 scaled and debris targets;
+// with `point`, as a point too.
+void DrawTargets(WarmUpKit& kit, Program& p, const WarmSampler* samplers, int n, bool point = false)
 {
-    WarmUpDraw(kit, p, samplers, n, {kit.hostFormat});
-    if (kit.hostFormat != GL_RGBA8) WarmUpDraw(kit, p, samplers, n, {GLenum(GL_RGBA8)});
+    WarmUpDraw(kit, p, samplers, n, {kit.hostFormat}, point);
+    if (kit.hostFormat != GL_RGBA8) WarmUpDraw(kit, p, samplers, n, {GLenum(GL_RGBA8)}, point);
 }
 
-// As a tile draws: with the tile mask the vertex text reads after the n samplers.
-void DrawTiled(WarmUpKit& kit, Program& p, WarmSampler* samplers, int n, const WarmSampler& mask)
+// As a tile draws: with the tile mask the vertex text reads after the n samplers, and as a point
+// where whole tiles are points.
+void DrawTiled(WarmUpKit& kit, Program& p, WarmSampler* samplers, int n, const WarmSampler& mask,
+               bool points)
 {
     samplers[n] = mask;
-    DrawTargets(kit, p, samplers, n + 1);
+    DrawTargets(kit, p, samplers, n + 1, points);
 }
 
 // As one quad and, with tiles, once more as a tile (a quad points the mask at unit 0).
-void DrawMain(WarmUpKit& kit, Program& p, WarmSampler* samplers, int n, const WarmSampler* tileMask)
+void DrawMain(WarmUpKit& kit, Program& p, WarmSampler* samplers, int n, const WarmSampler* tileMask,
+              bool points)
 {
     DrawTargets(kit, p, samplers, n);
-    if (tileMask) DrawTiled(kit, p, samplers, n, *tileMask);
+    if (tileMask) DrawTiled(kit, p, samplers, n, *tileMask, points);
 }
 
 void WarmUpMain(FXBase& fx, WarmUpKit& kit)
@@ -78,12 +82,13 @@ void WarmUpMain(FXBase& fx, WarmUpKit& kit)
                            WarmSide((RenderSide(w, scale) + tile - 1) / tile),
                            WarmSide((RenderSide(h, scale) + tile - 1) / tile)};
     const WarmSampler* tileMask = fx.tiles.ready ? &mask : nullptr;
+    const bool points = fx.tiles.points && !fx.tiles.quads;
     WarmSampler samplers[20];
     if (ClaimWarmUp(fx.mainProgram))
     {
         const bool studio = hasStudio && fx.ParamOr("Studio_3D", 0.0f) > 0.001f;
         DrawMain(kit, fx.mainProgram, samplers, MainSamplers(fx, studio, inertiaPre, samplers),
-                 tileMask);
+                 tileMask, points);
     }
     // The tiles' programs for the same switches, where a part of the frame's cannot show.
     Program* tilePrograms[kTileClasses];
@@ -93,17 +98,18 @@ void WarmUpMain(FXBase& fx, WarmUpKit& kit)
         {
             const bool studio = hasStudio && fx.ParamOr("Studio_3D", 0.0f) > 0.001f;
             DrawMain(kit, *tilePrograms[i], samplers,
-                     MainSamplers(fx, studio, inertiaPre, samplers), tileMask);
+                     MainSamplers(fx, studio, inertiaPre, samplers), tileMask, points);
         }
     // The general program draws while a new combination compiles, with the look on or off, and
     // its members in the tiles where a part of it cannot show: those only in tiles.
     Program& general = fx.variants.store[MainVariantState::kGeneral];
     if (ClaimWarmUp(general))
     {
-        DrawMain(kit, general, samplers, MainSamplers(fx, false, inertiaPre, samplers), tileMask);
+        DrawMain(kit, general, samplers, MainSamplers(fx, false, inertiaPre, samplers), tileMask,
+                 points);
         if (hasStudio)
-            DrawMain(kit, general, samplers, MainSamplers(fx, true, inertiaPre, samplers),
-                     tileMask);
+            DrawMain(kit, general, samplers, MainSamplers(fx, true, inertiaPre, samplers), tileMask,
+                     points);
     }
     if (!tileMask) return;
     // Polled, never waited for: a member still compiling is drawn first by a frame. One that keeps
@@ -116,7 +122,7 @@ void WarmUpMain(FXBase& fx, WarmUpKit& kit)
         const bool keepsTube = !(m & mainvariant::kMemberNoRim);
         for (int studio = keepsTube && hasStudio ? 1 : 0; studio <= (hasStudio ? 1 : 0); ++studio)
             DrawTiled(kit, member, samplers, MainSamplers(fx, studio != 0, inertiaPre, samplers),
-                      *tileMask);
+                      *tileMask, points);
     }
 }
 

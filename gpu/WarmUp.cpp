@@ -70,6 +70,19 @@ bool Outputs(WarmUpKit& kit, std::initializer_list<GLenum> formats,
     }
     return true;
 }
+
+// The quad's first vertex as one point, the size from the program.
+void DrawPoint(const Quad& q)
+{
+    GLint previous = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previous);
+    const bool wasOn = glIsEnabled(GL_PROGRAM_POINT_SIZE) == GL_TRUE;
+    if (!wasOn) glEnable(GL_PROGRAM_POINT_SIZE);
+    glBindVertexArray(q.vertexArray);
+    glDrawArrays(GL_POINTS, 0, 1);
+    glBindVertexArray(GLuint(previous));
+    if (!wasOn) glDisable(GL_PROGRAM_POINT_SIZE);
+}
 } // namespace
 
 GLenum BoundFramebufferFormat()
@@ -93,7 +106,7 @@ GLenum BoundFramebufferFormat()
 }
 
 void WarmUpDraw(WarmUpKit& kit, Program& p, const WarmSampler* samplers, int count,
-                std::initializer_list<GLenum> formats)
+                std::initializer_list<GLenum> formats, bool point)
 {
     const int outputs = int(formats.size());
     if (!p.Ready() || !kit.quad || outputs < 1 || outputs > MultiTarget::kMax || count < 0 ||
@@ -134,6 +147,7 @@ void WarmUpDraw(WarmUpKit& kit, Program& p, const WarmSampler* samplers, int cou
             glBindTexture(GL_TEXTURE_2D, textures[i]);
         }
         DrawQuad(*kit.quad);
+        if (point) DrawPoint(*kit.quad);
         for (int i = 0; i < unit; ++i)
         {
             glActiveTexture(GLenum(GL_TEXTURE0 + i));

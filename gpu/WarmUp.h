@@ -42,8 +42,10 @@ GLenum BoundFramebufferFormat();
 // pointed at units 0, 1, ... in order with stand-ins bound (a sampler not listed reads unit 0, as
 // in a frame that does not set it). Puts back every binding it changes, uniforms included.
 // Callers draw a program only when ClaimWarmUp gives it to them: once per program and context.
+// With `point`, also one point with the program setting its size (a driver may key a program's
+// code on the primitive and on the point size it writes).
 void WarmUpDraw(WarmUpKit& kit, Program& p, const WarmSampler* samplers, int count,
-                std::initializer_list<GLenum> formats);
+                std::initializer_list<GLenum> formats, bool point = false);
 inline void WarmUpDraw(WarmUpKit& kit, Program& p, std::initializer_list<WarmSampler> samplers,
                        std::initializer_list<GLenum> formats)
 {

@@ -18,11 +18,12 @@ const unsigned GLStateSnapshot::kCapNames[kCaps] = {GL_CULL_FACE,
                                                     GL_RASTERIZER_DISCARD,
                                                     GL_COLOR_LOGIC_OP,
                                                     GL_SAMPLE_ALPHA_TO_COVERAGE,
-                                                    GL_CLIP_DISTANCE0};
+                                                    GL_CLIP_DISTANCE0,
+                                                    GL_PROGRAM_POINT_SIZE};
 const char* const GLStateSnapshot::kCapLabels[kCaps] = {
     "cull face",       "stencil test",        "framebuffer sRGB",  "multisample",
     "dither",          "polygon offset fill", "primitive restart", "rasterizer discard",
-    "colour logic op", "alpha to coverage",   "clip distance 0"};
+    "colour logic op", "alpha to coverage",   "clip distance 0",   "program point size"};
 
 GLStateSnapshot GLStateSnapshot::Capture(const std::vector<unsigned>& watchTextures)
 {

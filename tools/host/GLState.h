@@ -49,7 +49,7 @@ struct GLStateSnapshot
     bool colorMask[4] = {true, true, true, true};
     bool depthMask = true;
     int stencilWriteMask = -1, stencilBackWriteMask = -1;
-    static constexpr int kCaps = 11;
+    static constexpr int kCaps = 12;
     static const unsigned kCapNames[kCaps]; // GL enums, in the order of caps[]
     static const char* const kCapLabels[kCaps];
     bool caps[kCaps] = {};

@@ -1,0 +1,45 @@
+// Tiles as points where they fit inside the viewport, the rest as triangles.
+#include "gpu/TileDraw.h"
+
+namespace
+{
+// Tile n of the draw is (x + n % across, y + n / across); count tiles.
+void DrawSpan(Program& p, GLenum mode, TileVertices v, int x, int y, int across, int count)
+{
+    const GLint span = p.Location("fxTileSpan");
+    if (span >= 0) glUniform3i(span, x, y, across);
+    const bool points = mode == GL_POINTS;
+    SetUniform1i(p, "fxTilePoints", points ? 1 : 0);
+    if (v == TileVertices::PerVertex)
+        glDrawArrays(mode, 0, points ? count : 6 * count);
+    else
+        glDrawArraysInstanced(mode, 0, points ? 1 : 6, count);
+}
+} // namespace
+
+bool DriverDrawsPointsOf(int side)
+{
+    GLfloat range[2] = {0.0f, 0.0f};
+    glGetFloatv(GL_POINT_SIZE_RANGE, range);
+    return range[1] >= float(side);
+}
+
+bool DrawTiles(Program& p, int width, int height, int side, bool points, TileVertices v)
+{
+    if (width <= 0 || height <= 0 || side <= 0) return false;
+    const int across = (width + side - 1) / side, down = (height + side - 1) / side;
+    const int whole = width / side, wholeDown = height / side;
+    points = points && whole > 0 && wholeDown > 0;
+    if (!points)
+    {
+        DrawSpan(p, GL_TRIANGLES, v, 0, 0, across, across * down);
+        return false;
+    }
+    const bool wasOn = glIsEnabled(GL_PROGRAM_POINT_SIZE) == GL_TRUE;
+    if (!wasOn) glEnable(GL_PROGRAM_POINT_SIZE);
+    DrawSpan(p, GL_POINTS, v, 0, 0, whole, whole * wholeDown);
+    if (!wasOn) glDisable(GL_PROGRAM_POINT_SIZE);
+    if (across > whole) DrawSpan(p, GL_TRIANGLES, v, whole, 0, 1, down); // with the corner
+    if (down > wholeDown) DrawSpan(p, GL_TRIANGLES, v, 0, wholeDown, whole, whole);
+    return true;
+}
