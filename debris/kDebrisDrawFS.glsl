@@ -392,32 +392,65 @@ void main()
 	vec3 floorCol = unpm( texture( fxTex, vec2( uv.x, 0.04 ) ), env );
 
 #ifdef FX_PIECE_TILES
-	// Pass 1 over this pixel's tile list: the same test on fewer pieces.
-	uvec4 near    = vReach;
-	uvec4 shadows = uv.y < 0.08 ? vShadow : uvec4( 0u );
-	uint reach[3];
-	for( int w = 0; w < 3; ++w )
+	// Pass 1 over this pixel's tile list: the same test on fewer pieces. Each list is walked by one
+	// loop over its three words, tested at its end, as the shading loop below is: a loop per word
+	// would run its body, masked, once more for each word on a CPU rasteriser.
+	uint reach[3] = uint[3]( 0u, 0u, 0u );
+	uint n0 = vReach.x, n1 = vReach.y, n2 = vReach.z;
+	if( ( n0 | n1 | n2 ) != 0u )
 	{
-		uint bits = 0u, list = near[ w ];
-		while( list != 0u )
+		do
 		{
-			int b = findLSB( list );
-			list &= list - 1u;
+			int w, b;
+			if( n0 != 0u )
+			{
+				w = 0;
+				b = findLSB( n0 );
+				n0 &= n0 - 1u;
+			}
+			else if( n1 != 0u )
+			{
+				w = 1;
+				b = findLSB( n1 );
+				n1 &= n1 - 1u;
+			}
+			else
+			{
+				w = 2;
+				b = findLSB( n2 );
+				n2 &= n2 - 1u;
+			}
 			Geo g = geometry( w * 32 + b, C );
-			if( length( P - g.cp ) <= g.ext ) bits |= 1u << uint( b );
+			if( length( P - g.cp ) <= g.ext ) reach[ w ] |= 1u << uint( b );
 		}
-		reach[ w ] = bits;
+		while( ( n0 | n1 | n2 ) != 0u );
 	}
 
-	for( int w = 0; w < 3; ++w )
+	uvec4 shadows = uv.y < 0.08 ? vShadow : uvec4( 0u );
+	uint  s0 = shadows.x, s1 = shadows.y, s2 = shadows.z;
+	if( ( s0 | s1 | s2 ) != 0u )
 	{
-		uint list = shadows[ w ];
-		while( list != 0u )
+		do
 		{
-			int i = w * 32 + findLSB( list );
-			list &= list - 1u;
+			int i;
+			if( s0 != 0u )
+			{
+				i = findLSB( s0 );
+				s0 &= s0 - 1u;
+			}
+			else if( s1 != 0u )
+			{
+				i = 32 + findLSB( s1 );
+				s1 &= s1 - 1u;
+			}
+			else
+			{
+				i = 64 + findLSB( s2 );
+				s2 &= s2 - 1u;
+			}
 			addContactShadow( i, P, C, floorShadow );
 		}
+		while( ( s0 | s1 | s2 ) != 0u );
 	}
 #else
 	// Pass 1: the pieces whose reach covers this pixel, 32 to a word.
