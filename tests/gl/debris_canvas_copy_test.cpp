@@ -32,9 +32,10 @@ public:
 template <class Effect> std::unique_ptr<Effect> Make(const FFGLViewportStruct& vp, bool byDraw)
 {
     auto fx = std::make_unique<Effect>();
-    fx->FindParam("Scope")->SetValue(1.0f);       // "Person"
-    fx->FindParam("Motion_Mode")->SetValue(1.0f); // "Motion"
-    fx->FindParam("Material")->SetValue(2.0f);    // "Fragment"
+    // No motion reveal: its history waits for a compile that may finish at a different frame in
+    // each instance (the second driver's compiles are slow).
+    fx->FindParam("Scope")->SetValue(1.0f);    // "Person"
+    fx->FindParam("Material")->SetValue(2.0f); // "Fragment"
     fx->FindParam("Debris")->SetValue(1.0f);
     fx->debris.canvasByDraw = byDraw;
     // The per-shape program arrives when the driver's background compile is done, at a frame

@@ -20,9 +20,10 @@ const int kMargin = 24; // host framebuffer pixels right of and above the viewpo
 std::unique_ptr<Vimo_Glimmark> Make(const FFGLViewportStruct& vp, bool quads)
 {
     auto fx = std::make_unique<Vimo_Glimmark>();
-    fx->FindParam("Scope")->SetValue(1.0f);       // "Person"
-    fx->FindParam("Motion_Mode")->SetValue(1.0f); // "Motion"
-    fx->FindParam("Material")->SetValue(2.0f);    // "Fragment"
+    // No motion reveal: its history waits for a compile that may finish at a different frame in
+    // each instance.
+    fx->FindParam("Scope")->SetValue(1.0f);    // "Person"
+    fx->FindParam("Material")->SetValue(2.0f); // "Fragment"
     fx->FindParam("Debris")->SetValue(1.0f);
     fx->debris.tileQuads = quads;
     fx->tiles.quads = quads;
