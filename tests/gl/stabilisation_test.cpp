@@ -2,6 +2,8 @@
 #include "pipeline/Stabilisation.h"
 #include "tests/gl/FieldTestKit.h"
 
+#include <cmath>
+
 using namespace fieldtest;
 
 namespace
@@ -51,6 +53,45 @@ TEST(Stabilisation, AlphaFollowsLargeChangesAndSmoothsSmallOnes)
         const Pixels out = rig.frame.Read();
         for (int ch = 0; ch < 4; ++ch)
             EXPECT_NEAR(out[size_t(ch)], stab[size_t(ch)], 1e-4f) << "channel " << ch;
+    }
+}
+
+// The pair stores 8 bits: a smoothing move below half a step must still reach the input's alpha,
+// or a trace of it stays where the input has become clear (and the main pass's clear tiles are
+// lost wherever the performer has been).
+TEST(Stabilisation, SmoothingSettlesOnTheInputsAlpha)
+{
+    const struct
+    {
+        float from, to;
+    } cases[] = {
+        {0.05f, 0.0f},                    // a fade below the jump threshold, to clear
+        {2.0f / 255.0f, 0.0f},            // the last steps of one
+        {77.0f / 255.0f, 78.0f / 255.0f}, // one step up
+        {0.6f, 0.58f},                    // a drift down
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        Rig rig;
+        ASSERT_TRUE(rig.Start(96, 8));
+        rig.fx->Set("Edge_Smooth", 0.8f); // amin 0.28 at 60 fps: moves below half a step stall
+        for (int f = 0; f < 3; ++f)
+        {
+            SetColour(rig, kA, c.from);
+            rig.Step();
+        }
+        float last = c.from;
+        for (int f = 0; f < 40; ++f)
+        {
+            SetColour(rig, kA, c.to);
+            rig.Step();
+            const float a = rig.Read(rig.fx->stab.stab.Current())[3];
+            // Toward the input, never past it.
+            EXPECT_LE(std::fabs(a - c.to), std::fabs(last - c.to) + 1e-6f) << "frame " << f;
+            last = a;
+        }
+        EXPECT_EQ(std::lround(last * 255.0f), std::lround(c.to * 255.0f));
     }
 }
 
