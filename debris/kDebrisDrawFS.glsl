@@ -335,29 +335,35 @@ void main()
 	vec2 Plo = vec2( lo.x * aspect, lo.y );
 	vec2 Phi = vec2( hi.x * aspect, hi.y );
 
-	uvec4 bits = uvec4( 0u );
-	for( int w = 0; w < 3; ++w )
+	// A row of either list has a loop of its own, and a shadow row above the floor band none: a CPU
+	// rasteriser runs both sides of an if for a block of rows of both lists, and a loop of no turns
+	// only once, masked.
+	uvec4 bits        = uvec4( 0u );
+	int   reachWords  = shadow ? 0 : 3;
+	int   shadowWords = shadow && lo.y < 0.08 ? 3 : 0;
+	for( int w = 0; w < reachWords; ++w )
 	{
 		uint word = 0u;
 		for( int b = 0; b < 32; ++b )
 		{
-			int  i = w * 32 + b;
-			Geo  g = geometry( i, C );
-			bool near;
-			if( shadow )
-			{
-				float dx     = max( max( Plo.x - g.cp.x, g.cp.x - Phi.x ), 0.0 );
-				float hgt    = g.S0.y - FLOOR_Y;
-				float spread = max( 2.0 * g.sz0 * g.sz0, 1e-6 );
-				bool  faint  = shadowCut > 0.0 ? dx * dx / spread + 12.0 * max( hgt, 0.0 ) >= shadowCut * 1.001
-				                               : dx * dx >= 150.0 * spread * 1.001;
-				near = lo.y < 0.08 && hgt < 0.2 && st1( i ).x >= 0.001 && !faint;
-			}
-			else
-			{
-				near = length( g.cp - clamp( g.cp, Plo, Phi ) ) <= g.ext * 1.0001;
-			}
-			if( near ) word |= 1u << uint( b );
+			Geo g = geometry( w * 32 + b, C );
+			if( length( g.cp - clamp( g.cp, Plo, Phi ) ) <= g.ext * 1.0001 ) word |= 1u << uint( b );
+		}
+		bits[ w ] = word;
+	}
+	for( int w = 0; w < shadowWords; ++w )
+	{
+		uint word = 0u;
+		for( int b = 0; b < 32; ++b )
+		{
+			int   i      = w * 32 + b;
+			Geo   g      = geometry( i, C );
+			float dx     = max( max( Plo.x - g.cp.x, g.cp.x - Phi.x ), 0.0 );
+			float hgt    = g.S0.y - FLOOR_Y;
+			float spread = max( 2.0 * g.sz0 * g.sz0, 1e-6 );
+			bool  faint  = shadowCut > 0.0 ? dx * dx / spread + 12.0 * max( hgt, 0.0 ) >= shadowCut * 1.001
+			                               : dx * dx >= 150.0 * spread * 1.001;
+			if( hgt < 0.2 && st1( i ).x >= 0.001 && !faint ) word |= 1u << uint( b );
 		}
 		bits[ w ] = word;
 	}
