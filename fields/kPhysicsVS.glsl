@@ -1,12 +1,11 @@
 #version 410 core
 // The physics pass's vertices: the full-screen quad, or the tiles of some classes. Tiles are
 // drawn from gl_VertexID with no vertex array: tile n of a span (row by row) is six vertices, or
-// one point of kTileSide texels with fxTilePoints set (a tile wholly inside the view; gpu/TileDraw).
+// one point of kTileSide texels with fxTileSpan.w set (a tile wholly inside the view; gpu/TileDraw).
 // A tile of another class collapses to a point outside the view and draws nothing.
 layout( location = 0 ) in vec4 vPosition;
 uniform int fxTiles;          // 0: the quad; else bit c set draws the tiles of class c
-uniform ivec3 fxTileSpan;     // tile n of the draw is xy + ( n % z, n / z )
-uniform int fxTilePoints;
+uniform ivec4 fxTileSpan;     // tile n of the draw is xy + ( n % z, n / z ); w: one point a tile
 uniform vec2 fxTileStep;      // one tile in uv; the last row and column end at 1
 uniform sampler2D fxTileMask; // one texel a tile: 1 where the flow window may change the texel
 
@@ -22,7 +21,7 @@ void main()
 		gl_Position = vPosition;
 		return;
 	}
-	bool points = fxTilePoints != 0;
+	bool points = fxTileSpan.w != 0;
 	int n       = points ? gl_VertexID : gl_VertexID / 6;
 	int across  = max( fxTileSpan.z, 1 );
 	ivec2 tile  = fxTileSpan.xy + ivec2( n % across, n / across );

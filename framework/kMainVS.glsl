@@ -1,15 +1,14 @@
 #version 410 core
 // The main program's vertices: the kit's full-screen quad, or the tiles of some classes. Tiles are
 // drawn from gl_VertexID with no vertex array: tile n of a span (row by row) is six vertices, or
-// one point of kTileSide pixels with fxTilePoints set (a tile wholly inside the view); a point has
+// one point of kTileSide pixels with fxTileSpan.w set (a tile wholly inside the view); a point has
 // no diagonal, along which a rasteriser shades the blocks of both triangles. A tile of another
 // class collapses to a point outside the view and draws nothing.
 layout( location = 0 ) in vec4 vPosition;
 layout( location = 1 ) in vec2 vUV;
 uniform vec2 maxUV;
 uniform int fxTiles;          // 0: the quad; else bit c set draws the tiles of class c
-uniform ivec3 fxTileSpan;     // tile n of the draw is xy + ( n % z, n / z )
-uniform int fxTilePoints;
+uniform ivec4 fxTileSpan;     // tile n of the draw is xy + ( n % z, n / z ); w: one point a tile
 uniform vec2 fxTileStep;      // one tile in uv; the last row and column end at 1
 uniform sampler2D fxTileMask; // one texel a tile: r 1 where a displacement may reach it, g 1
                               // where the studio look's edge tube may show, b 0 where the
@@ -29,7 +28,7 @@ void main()
 		i_uv        = vUV * maxUV;
 		return;
 	}
-	bool points = fxTilePoints != 0;
+	bool points = fxTileSpan.w != 0;
 	int n       = points ? gl_VertexID : gl_VertexID / 6;
 	int across  = max( fxTileSpan.z, 1 );
 	ivec2 tile  = fxTileSpan.xy + ivec2( n % across, n / across );

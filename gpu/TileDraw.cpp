@@ -3,13 +3,12 @@
 
 namespace
 {
-// Tile n of the draw is (x + n % across, y + n / across); count tiles.
-void DrawSpan(Program& p, GLenum mode, TileVertices v, int x, int y, int across, int count)
+// Tile n of the draw is (x + n % across, y + n / across); count tiles. `span` is fxTileSpan's
+// location on the current program.
+void DrawSpan(GLint span, GLenum mode, TileVertices v, int x, int y, int across, int count)
 {
-    const GLint span = p.Location("fxTileSpan");
-    if (span >= 0) glUniform3i(span, x, y, across);
     const bool points = mode == GL_POINTS;
-    SetUniform1i(p, "fxTilePoints", points ? 1 : 0);
+    if (span >= 0) glUniform4i(span, x, y, across, points ? 1 : 0);
     if (v == TileVertices::PerVertex)
         glDrawArrays(mode, 0, points ? count : 6 * count);
     else
@@ -30,16 +29,17 @@ bool DrawTiles(Program& p, int width, int height, int side, bool points, TileVer
     const int across = (width + side - 1) / side, down = (height + side - 1) / side;
     const int whole = width / side, wholeDown = height / side;
     points = points && whole > 0 && wholeDown > 0;
+    const GLint span = p.Location("fxTileSpan");
     if (!points)
     {
-        DrawSpan(p, GL_TRIANGLES, v, 0, 0, across, across * down);
+        DrawSpan(span, GL_TRIANGLES, v, 0, 0, across, across * down);
         return false;
     }
     const bool wasOn = glIsEnabled(GL_PROGRAM_POINT_SIZE) == GL_TRUE;
     if (!wasOn) glEnable(GL_PROGRAM_POINT_SIZE);
-    DrawSpan(p, GL_POINTS, v, 0, 0, whole, whole * wholeDown);
+    DrawSpan(span, GL_POINTS, v, 0, 0, whole, whole * wholeDown);
     if (!wasOn) glDisable(GL_PROGRAM_POINT_SIZE);
-    if (across > whole) DrawSpan(p, GL_TRIANGLES, v, whole, 0, 1, down); // with the corner
-    if (down > wholeDown) DrawSpan(p, GL_TRIANGLES, v, 0, wholeDown, whole, whole);
+    if (across > whole) DrawSpan(span, GL_TRIANGLES, v, whole, 0, 1, down); // with the corner
+    if (down > wholeDown) DrawSpan(span, GL_TRIANGLES, v, 0, wholeDown, whole, whole);
     return true;
 }
