@@ -246,6 +246,30 @@ void addContactShadow( int i, vec2 P, vec2 C, inout float floorShadow )
 	}
 }
 
+#ifdef FX_PIECE_TILES
+// Takes the lowest piece left in a list of three 32-bit words (not all 0) out of it: its index.
+int takePiece( inout uint w0, inout uint w1, inout uint w2 )
+{
+	int i;
+	if( w0 != 0u )
+	{
+		i = findLSB( w0 );
+		w0 &= w0 - 1u;
+	}
+	else if( w1 != 0u )
+	{
+		i = 32 + findLSB( w1 );
+		w1 &= w1 - 1u;
+	}
+	else
+	{
+		i = 64 + findLSB( w2 );
+		w2 &= w2 - 1u;
+	}
+	return i;
+}
+#endif
+
 #ifdef FX_GEOMETRY_PASS
 #ifdef FX_SHAPE_REACH
 // The distance from cp past which the shading body gives piece i's coverage m <= 0.001, so the
@@ -407,27 +431,9 @@ void main()
 	{
 		do
 		{
-			int w, b;
-			if( n0 != 0u )
-			{
-				w = 0;
-				b = findLSB( n0 );
-				n0 &= n0 - 1u;
-			}
-			else if( n1 != 0u )
-			{
-				w = 1;
-				b = findLSB( n1 );
-				n1 &= n1 - 1u;
-			}
-			else
-			{
-				w = 2;
-				b = findLSB( n2 );
-				n2 &= n2 - 1u;
-			}
-			Geo g = geometry( w * 32 + b, C );
-			if( length( P - g.cp ) <= g.ext ) reach[ w ] |= 1u << uint( b );
+			int i = takePiece( n0, n1, n2 );
+			Geo g = geometry( i, C );
+			if( length( P - g.cp ) <= g.ext ) reach[ i >> 5 ] |= 1u << uint( i & 31 );
 		}
 		while( ( n0 | n1 | n2 ) != 0u );
 	}
@@ -437,25 +443,7 @@ void main()
 	if( ( s0 | s1 | s2 ) != 0u )
 	{
 		do
-		{
-			int i;
-			if( s0 != 0u )
-			{
-				i = findLSB( s0 );
-				s0 &= s0 - 1u;
-			}
-			else if( s1 != 0u )
-			{
-				i = 32 + findLSB( s1 );
-				s1 &= s1 - 1u;
-			}
-			else
-			{
-				i = 64 + findLSB( s2 );
-				s2 &= s2 - 1u;
-			}
-			addContactShadow( i, P, C, floorShadow );
-		}
+			addContactShadow( takePiece( s0, s1, s2 ), P, C, floorShadow );
 		while( ( s0 | s1 | s2 ) != 0u );
 	}
 #else
@@ -490,22 +478,7 @@ void main()
 	{
 		do
 		{
-			int i;
-			if( r0 != 0u )
-			{
-				i = findLSB( r0 );
-				r0 &= r0 - 1u;
-			}
-			else if( r1 != 0u )
-			{
-				i = 32 + findLSB( r1 );
-				r1 &= r1 - 1u;
-			}
-			else
-			{
-				i = 64 + findLSB( r2 );
-				r2 &= r2 - 1u;
-			}
+			int i = takePiece( r0, r1, r2 );
 #else
 	for( int w = 0; w < 3; ++w )
 	{
