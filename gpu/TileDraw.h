@@ -18,9 +18,9 @@ bool DriverDrawsPointsOf(int side);
 // The tiles of a width x height viewport with the current program p. Its vertex text reads tile n
 // of each draw as fxTileSpan.xy + (n % fxTileSpan.z, n / fxTileSpan.z) (an ivec4), and with
 // fxTileSpan.w set makes it one point of `side` pixels at the tile's centre, the size from the
-// program; a point has
-// no diagonal, along which a rasteriser shades the blocks of both triangles. A point's square may
-// reach past the viewport on some drivers and is dropped on others when its centre is outside,
-// so only whole tiles are points. Without `points` every tile is two triangles. True when points
-// were drawn; restores the program point size switch. The caller binds the vertex array.
+// program; a point has no diagonal, along which a rasteriser shades the blocks of both triangles.
+// A point's square may reach past the viewport on some drivers and is dropped on others when its
+// centre is outside, so only whole tiles are points. Without `points` every tile is two
+// triangles. True when points were drawn; restores the program point size switch. The caller
+// binds the vertex array.
 bool DrawTiles(Program& p, int width, int height, int side, bool points, TileVertices v);
