@@ -1,4 +1,4 @@
-// Tiles as points where they fit inside the viewport, the rest as triangles.
+// Tiles as points where they fit inside the viewport, the rest as triangles; the point size switch.
 #include "gpu/TileDraw.h"
 
 namespace
@@ -15,6 +15,16 @@ void DrawSpan(GLint span, GLenum mode, TileVertices v, int x, int y, int across,
         glDrawArraysInstanced(mode, 0, points ? 1 : 6, count);
 }
 } // namespace
+
+ProgramPointSizeOn::ProgramPointSizeOn() : wasOn(glIsEnabled(GL_PROGRAM_POINT_SIZE) == GL_TRUE)
+{
+    if (!wasOn) glEnable(GL_PROGRAM_POINT_SIZE);
+}
+
+ProgramPointSizeOn::~ProgramPointSizeOn()
+{
+    if (!wasOn) glDisable(GL_PROGRAM_POINT_SIZE);
+}
 
 bool DriverDrawsPointsOf(int side)
 {
@@ -35,10 +45,10 @@ bool DrawTiles(Program& p, int width, int height, int side, bool points, TileVer
         DrawSpan(span, GL_TRIANGLES, v, 0, 0, across, across * down);
         return false;
     }
-    const bool wasOn = glIsEnabled(GL_PROGRAM_POINT_SIZE) == GL_TRUE;
-    if (!wasOn) glEnable(GL_PROGRAM_POINT_SIZE);
-    DrawSpan(span, GL_POINTS, v, 0, 0, whole, whole * wholeDown);
-    if (!wasOn) glDisable(GL_PROGRAM_POINT_SIZE);
+    {
+        ProgramPointSizeOn sized;
+        DrawSpan(span, GL_POINTS, v, 0, 0, whole, whole * wholeDown);
+    }
     if (across > whole) DrawSpan(span, GL_TRIANGLES, v, whole, 0, 1, down); // with the corner
     if (down > wholeDown) DrawSpan(span, GL_TRIANGLES, v, 0, wholeDown, whole, whole);
     return true;

@@ -15,6 +15,19 @@ enum class TileVertices
 // Whether the driver draws points of `side` pixels; a query, for set-up.
 bool DriverDrawsPointsOf(int side);
 
+// The program point size switch on for the scope's life, as it was found afterwards.
+class ProgramPointSizeOn
+{
+public:
+    ProgramPointSizeOn();
+    ~ProgramPointSizeOn();
+    ProgramPointSizeOn(const ProgramPointSizeOn&) = delete;
+    ProgramPointSizeOn& operator=(const ProgramPointSizeOn&) = delete;
+
+private:
+    bool wasOn;
+};
+
 // The tiles of a width x height viewport with the current program p. Its vertex text reads tile n
 // of each draw as fxTileSpan.xy + (n % fxTileSpan.z, n / fxTileSpan.z) (an ivec4), and with
 // fxTileSpan.w set makes it one point of `side` pixels at the tile's centre, the size from the

@@ -3,6 +3,7 @@
 
 #include "gpu/ClearTarget.h"
 #include "gpu/MultiTarget.h"
+#include "gpu/TileDraw.h"
 #include "kit/Scopes.h"
 
 namespace
@@ -76,12 +77,10 @@ void DrawPoint(const Quad& q)
 {
     GLint previous = 0;
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previous);
-    const bool wasOn = glIsEnabled(GL_PROGRAM_POINT_SIZE) == GL_TRUE;
-    if (!wasOn) glEnable(GL_PROGRAM_POINT_SIZE);
+    ProgramPointSizeOn sized;
     glBindVertexArray(q.vertexArray);
     glDrawArrays(GL_POINTS, 0, 1);
     glBindVertexArray(GLuint(previous));
-    if (!wasOn) glDisable(GL_PROGRAM_POINT_SIZE);
 }
 } // namespace
 
