@@ -149,6 +149,28 @@ void StartTileCompiles(FXBase& fx, unsigned key)
     }
 }
 
+// What the clear tiles' text writes besides the effect's transparent black: the blend with the
+// host's input, by a parameter or by an expression (then always something), and the brand.
+void ClearTextWrites(FXBase& fx)
+{
+    MainVariantState& v = fx.variants;
+    v.inputMix = nullptr;
+    v.clearWritesNothing = false;
+    if (!(v.available & kClear) || fx.brandKit) return;
+    const std::string& text = fx.FragmentText().text;
+    static const char kMixDefine[] = "#define FX_INPUT_MIX ";
+    const size_t at = text.find(kMixDefine);
+    if (at == std::string::npos)
+    {
+        v.clearWritesNothing = true;
+        return;
+    }
+    const size_t from = at + sizeof(kMixDefine) - 1;
+    const std::string name = text.substr(from, text.find_first_of(" \t\r\n", from) - from);
+    v.inputMix = name.empty() ? nullptr : fx.FindParam(name.c_str());
+    v.clearWritesNothing = v.inputMix != nullptr;
+}
+
 void Activate(FXBase& fx, int slot)
 {
     MainVariantState& v = fx.variants;
@@ -177,6 +199,7 @@ void PrepareMainVariants(FXBase& fx)
     v.background = BackgroundCompileAvailable();
     // Specialised texts stand in for the general program, so they need it compiled first.
     v.available = fx.mainProgram.Ready() ? allowed & SwitchesIn(fx.FragmentText().text) : 0u;
+    ClearTextWrites(fx);
     if (!v.available || !v.enabled) return;
 
     // The declared viewport stands in for the first frame's; the first frame corrects it.
@@ -303,6 +326,15 @@ bool TilePrograms(FXBase& fx, const FrameContext& fc, Program* out[kTileClasses]
         }
     }
     return any;
+}
+
+bool ClearTilesWriteNothing(const FXBase& fx, const FrameContext& fc)
+{
+    const MainVariantState& v = fx.variants;
+    if (v.active == MainVariantState::kGeneral || !v.clearWritesNothing) return false;
+    if (v.inputMix && !(v.inputMix->value == 1.0f)) return false;
+    // TilePrograms' exception: there the still class's program draws the clear tiles.
+    return !((FrameKey(v, fc.inertiaPre) & kReveal) && !fc.inputStabilised);
 }
 
 void ReleaseMainVariants(FXBase& fx)

@@ -34,6 +34,11 @@ constexpr int kClearClass = 4;
 // False when every class draws with the frame's program.
 bool TilePrograms(FXBase& fx, const FrameContext& fc, Program* out[kTileClasses]);
 
+// After TilePrograms gave the clear class a program: true when that program writes transparent
+// black at every pixel this frame (the clear text, with the blend with the host's input at the
+// effect's end and no brand), so a target already clear needs no draw of those tiles.
+bool ClearTilesWriteNothing(const FXBase& fx, const FrameContext& fc);
+
 // Takes the general program's members the driver has finished compiling; never waits.
 void CollectMembers(MainVariantState& v);
 

@@ -35,4 +35,8 @@ struct MainTileState
     // Whole tiles are points where the driver allows; with this set, every tile two triangles.
     bool quads = false;
     bool drewPoints = false; // the last tile draw drew its whole tiles as points
+    // Clear tiles whose program writes transparent black are not drawn where the target already
+    // is (an off-screen target, cleared) or a clear writes the same; with this set they are.
+    bool drawClear = false;
+    bool clearLeftOut = false; // the last frame did not draw its clear tiles
 };

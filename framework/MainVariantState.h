@@ -33,6 +33,12 @@ struct MainVariantState
     const ffglqs::Param* motionMode = nullptr;
     const ffglqs::Param* motion = nullptr;
     const ffglqs::Param* volume = nullptr;
+    // The clear tiles' text writes transparent black at every pixel where the wrapper's blend
+    // with the host's input (FX_INPUT_MIX) is absent, or at the effect's end (its parameter at
+    // 1), and no brand is drawn: then those tiles need no draw where the target already holds
+    // it or a clear writes the same.
+    bool clearWritesNothing = false;
+    const ffglqs::Param* inputMix = nullptr; // the blend's parameter, when the text has one
 
     // A combination not compiled yet is compiled once it has held for kSettleFrames frames, so
     // combinations a host only passes through while it ramps several parameters cost nothing.

@@ -37,6 +37,30 @@ constexpr int kStudioWideUnit = 13;
 constexpr int kInertiaUnit = 15;
 constexpr int kDisplacementUnit = kInertiaUnit;
 
+// The clear tiles' class bit when they need no draw this frame: their program writes transparent
+// black, and the target is off-screen in 8 bits (cleared before the pass, so the host's blending
+// of black over black keeps it) or a clear of the viewport writes what their draw would (made
+// here, before the other tiles draw over it). Takes their program out of the frame's list.
+unsigned ClearTilesLeftOut(FXBase& fx, const RenderTarget* offscreen,
+                           Program* tilePrograms[kTileClasses], const FrameContext& fc)
+{
+    MainTileState& t = fx.tiles;
+    t.clearLeftOut = false;
+    if (t.drawClear || !tilePrograms[kClearClass] || !ClearTilesWriteNothing(fx, fc)) return 0;
+    if (offscreen)
+    {
+        if (offscreen->internalFormat != GL_RGBA8) return 0;
+    }
+    else
+    {
+        if (!DrawOfTransparentBlackIsAClear()) return 0;
+        ClearBoundRect(fc.hostViewport[0], fc.hostViewport[1], fc.vpW, fc.vpH);
+    }
+    tilePrograms[kClearClass] = nullptr;
+    t.clearLeftOut = true;
+    return 1u << kClearClass;
+}
+
 enum class Path
 {
     Direct,
@@ -207,6 +231,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
         glUseProgram(mainProgram.id);
     }
     lastFrame.tiled = tiled;
+    tiles.clearLeftOut = false;
     lastFrame.tilePrograms = 0;
 
     {
@@ -285,9 +310,11 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
         {
             // Each program draws every class it serves; the frame's own program serves the
             // classes without one of their own.
+            const unsigned leftOut = ClearTilesLeftOut(*this, offscreen, tilePrograms, fc);
             unsigned own = 0;
             for (int c = 0; c < kTileClasses; ++c)
                 if (!tilePrograms[c]) own |= 1u << c;
+            own &= ~leftOut;
             if (own) drawMain(own);
             lastFrame.tilePrograms = own ? 1 : 0;
             for (int c = 0; c < kTileClasses; ++c)

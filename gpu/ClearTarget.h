@@ -1,4 +1,5 @@
 // Clearing an off-screen target to transparent black without changing the host's clear colour,
+// a rectangle of the host's framebuffer where a draw of transparent black would write the same,
 // and targets that only grow, cleared when made.
 #pragma once
 
@@ -6,6 +7,15 @@
 
 // Clears the bound draw framebuffer's colour to (0, 0, 0, 0) and restores the clear colour.
 void ClearBoundTarget();
+
+// True when a draw of transparent black into the bound draw framebuffer writes what a clear
+// does: blending off for its first draw buffer, no second one, and no scissor, depth or stencil
+// test (the plugin's calls run with those off).
+bool DrawOfTransparentBlackIsAClear();
+
+// Clears x, y, w, h of the bound draw framebuffer to (0, 0, 0, 0), as a draw over that
+// rectangle would, and puts the scissor box, the scissor test and the clear colour back.
+void ClearBoundRect(int x, int y, int w, int h);
 
 // Makes target at least width x height in format, keeping it when it is already that large (a pass
 // draws into the corner it needs, so a size that comes and goes makes no new objects). A new target

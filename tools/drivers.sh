@@ -42,7 +42,7 @@ done
 # outputs stay on llvmpipe alone.)
 PART='HostSelfTest.*:HostFixture.*:ReliabilityMatrix.*:HostSamplers.*:Services.*:EchoRing.*'
 PART+=':MotionReveal.*:Studio3D.*:MainTiles*:*/MainTiles.*:*/MainTilesClear.*:*/PhysicsTiles.*'
-PART+=':*/DebrisCanvasCopy.*:*/TilePoints.*'
+PART+=':*/DebrisCanvasCopy.*:*/TilePoints.*:*/MainTilesLeftOut.*'
 
 export EGL_PLATFORM=surfaceless LIBGL_ALWAYS_SOFTWARE=1 FX_DEMO_CLOCK=1
 rm -rf "$OUT"

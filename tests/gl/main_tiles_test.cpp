@@ -74,6 +74,13 @@ bool MoreTurns(int k, int frames, std::chrono::steady_clock::time_point start)
 
 // The general program's members are compiled in the driver's background at set-up: polled here,
 // outside any frame, until the driver has finished the ones this text offers.
+// Programs the last frame's tiles were given: the clear tiles' counts when their draw was left
+// out (their program writes nothing the target does not already hold).
+int TilePrograms(const HostClockGlimmark& fx)
+{
+    return fx.lastFrame.tilePrograms + (fx.tiles.clearLeftOut ? 1 : 0);
+}
+
 bool WaitForMembers(HostClockGlimmark& fx)
 {
     const int bits = MemberBitsAvailable(fx.variants.available);
@@ -216,13 +223,13 @@ TEST_P(MainTiles, StayWithinTheToleranceOfOneQuad)
         ASSERT_TRUE(DrawClipFrameBothWays(frame, *tiled, *quad, f, s.w, s.h, out));
         ASSERT_FALSE(quad->lastFrame.tiled);
         ASSERT_EQ(tiled->lastFrame.tiled, s.programs > 0);
-        most = std::max(most, tiled->lastFrame.tilePrograms);
+        most = std::max(most, TilePrograms(*tiled));
         if (!s.programs)
         {
             ASSERT_EQ(out.fast, out.reference) << "one quad, the same program";
             continue;
         }
-        mixedFrames += tiled->lastFrame.tilePrograms > 1;
+        mixedFrames += TilePrograms(*tiled) > 1;
         EXPECT_TRUE(tolerance::ObservablySame(out.fast, out.reference, s.w, s.h));
     }
     if (s.programs)
@@ -263,7 +270,7 @@ TEST(MainTilesCompile, TheTilesProgramsCompileWithTheFramesProgram)
     {
         EXPECT_EQ(fx->variants.active, MainVariantState::kGeneral) << when << k;
         EXPECT_TRUE(fx->lastFrame.tiled) << when << k;
-        EXPECT_GE(fx->lastFrame.tilePrograms, 1) << when << k;
+        EXPECT_GE(TilePrograms(*fx), 1) << when << k;
     };
     for (int k = 0; k < MainVariantState::kSettleFrames + 3; ++k)
     {
@@ -287,10 +294,10 @@ TEST(MainTilesCompile, TheTilesProgramsCompileWithTheFramesProgram)
     ASSERT_EQ(fx->variants.active, key);
     // The still and clear tiles' programs may report complete a frame or so after the frame's own.
     start = std::chrono::steady_clock::now();
-    for (int k = 0; MoreTurns(k, 600, start) && fx->lastFrame.tilePrograms < 3; ++k)
+    for (int k = 0; MoreTurns(k, 600, start) && TilePrograms(*fx) < 3; ++k)
         ASSERT_EQ(frame.Frame(*fx, f++ / 24.0), FF_SUCCESS);
     EXPECT_TRUE(fx->lastFrame.tiled);
-    EXPECT_EQ(fx->lastFrame.tilePrograms, 3);
+    EXPECT_EQ(TilePrograms(*fx), 3);
     const CompileCounts c = hooks.Counts();
     EXPECT_EQ(c.links, 3);
     EXPECT_EQ(c.waitingQueries, 0);
@@ -344,7 +351,7 @@ TEST(MainTilesGeneral, MembersDrawLikeTheGeneralProgramInOneQuad)
             ASSERT_TRUE(DrawClipFrameBothWays(frame, *tiled, *general, f, w, h, out));
             ASSERT_EQ(tiled->variants.active, MainVariantState::kGeneral);
             ASSERT_TRUE(tiled->lastFrame.tiled);
-            most = std::max(most, tiled->lastFrame.tilePrograms);
+            most = std::max(most, TilePrograms(*tiled));
             EXPECT_TRUE(tolerance::ObservablySame(out.fast, out.reference, w, h));
         }
         EXPECT_EQ(most, c.programs);
@@ -418,7 +425,7 @@ TEST(MainTilesRim, TheTubesNoiseKeepsItsTiles)
             a = frame.Read();
             ASSERT_EQ(frame.Frame(*quad, f / 24.0), FF_SUCCESS);
             b = frame.Read();
-            tiledFrames += tiled->lastFrame.tilePrograms > 0;
+            tiledFrames += TilePrograms(*tiled) > 0;
             ASSERT_EQ(a, b) << "frame " << f;
         }
         EXPECT_GT(tiledFrames, 0) << "the tiles were drawn";
