@@ -39,8 +39,9 @@ constexpr int kDisplacementUnit = kInertiaUnit;
 
 // The clear tiles' class bit when they need no draw this frame: their program writes transparent
 // black, and the target is off-screen in 8 bits (cleared before the pass, so the host's blending
-// of black over black keeps it) or a clear of the viewport writes what their draw would (made
-// here, before the other tiles draw over it). Takes their program out of the frame's list.
+// of black over black keeps it), or the host's blending keeps what is there, or a clear of the
+// viewport writes what their draw would (made here, before the other tiles draw over it). Takes
+// their program out of the frame's list.
 unsigned ClearTilesLeftOut(FXBase& fx, const RenderTarget* offscreen,
                            Program* tilePrograms[kTileClasses], const FrameContext& fc)
 {
@@ -53,8 +54,10 @@ unsigned ClearTilesLeftOut(FXBase& fx, const RenderTarget* offscreen,
     }
     else
     {
-        if (!DrawOfTransparentBlackIsAClear()) return 0;
-        ClearBoundRect(fc.hostViewport[0], fc.hostViewport[1], fc.vpW, fc.vpH);
+        const BlackDraw draw = DrawOfTransparentBlack();
+        if (draw == BlackDraw::Writes) return 0;
+        if (draw == BlackDraw::Clears)
+            ClearBoundRect(fc.hostViewport[0], fc.hostViewport[1], fc.vpW, fc.vpH);
     }
     tilePrograms[kClearClass] = nullptr;
     t.clearLeftOut = true;

@@ -15,14 +15,33 @@ void ClearBoundTarget()
     glClearColor(previous[0], previous[1], previous[2], previous[3]);
 }
 
-bool DrawOfTransparentBlackIsAClear()
+BlackDraw DrawOfTransparentBlack()
 {
-    if (glIsEnabledi(GL_BLEND, 0) || glIsEnabled(GL_SCISSOR_TEST) || glIsEnabled(GL_DEPTH_TEST) ||
-        glIsEnabled(GL_STENCIL_TEST))
-        return false;
+    if (glIsEnabled(GL_SCISSOR_TEST) || glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST))
+        return BlackDraw::Writes;
     GLint second = GL_NONE;
     glGetIntegerv(GL_DRAW_BUFFER1, &second);
-    return second == GL_NONE;
+    if (second != GL_NONE) return BlackDraw::Writes;
+    if (!glIsEnabledi(GL_BLEND, 0)) return BlackDraw::Clears;
+    GLint equation[2] = {0, 0}, source[2] = {0, 0}, destination[2] = {0, 0};
+    glGetIntegeri_v(GL_BLEND_EQUATION_RGB, 0, &equation[0]);
+    glGetIntegeri_v(GL_BLEND_EQUATION_ALPHA, 0, &equation[1]);
+    glGetIntegeri_v(GL_BLEND_SRC_RGB, 0, &source[0]);
+    glGetIntegeri_v(GL_BLEND_SRC_ALPHA, 0, &source[1]);
+    glGetIntegeri_v(GL_BLEND_DST_RGB, 0, &destination[0]);
+    glGetIntegeri_v(GL_BLEND_DST_ALPHA, 0, &destination[1]);
+    // Black times a factor of the source alone is 0; what is there times one is itself.
+    const auto ofSource = [](GLint f)
+    {
+        return f == GL_ZERO || f == GL_ONE || f == GL_SRC_COLOR || f == GL_ONE_MINUS_SRC_COLOR ||
+               f == GL_SRC_ALPHA || f == GL_ONE_MINUS_SRC_ALPHA;
+    };
+    const auto oneForBlack = [](GLint f)
+    { return f == GL_ONE || f == GL_ONE_MINUS_SRC_COLOR || f == GL_ONE_MINUS_SRC_ALPHA; };
+    for (int i = 0; i < 2; ++i)
+        if (equation[i] != GL_FUNC_ADD || !ofSource(source[i]) || !oneForBlack(destination[i]))
+            return BlackDraw::Writes;
+    return BlackDraw::Keeps;
 }
 
 void ClearBoundRect(int x, int y, int w, int h)

@@ -1,6 +1,6 @@
 // Clearing an off-screen target to transparent black without changing the host's clear colour,
-// a rectangle of the host's framebuffer where a draw of transparent black would write the same,
-// and targets that only grow, cleared when made.
+// what a draw of transparent black does to the host's framebuffer, a rectangle of it cleared as
+// such a draw would, and targets that only grow, cleared when made.
 #pragma once
 
 #include "kit/RenderTarget.h"
@@ -8,10 +8,17 @@
 // Clears the bound draw framebuffer's colour to (0, 0, 0, 0) and restores the clear colour.
 void ClearBoundTarget();
 
-// True when a draw of transparent black into the bound draw framebuffer writes what a clear
-// does: blending off for its first draw buffer, no second one, and no scissor, depth or stencil
-// test (the plugin's calls run with those off).
-bool DrawOfTransparentBlackIsAClear();
+// What a draw of transparent black into the bound draw framebuffer does there, as far as the
+// host's state tells: clears it (blending off) or keeps it (blending that adds black times a
+// factor of the source to what is there), with one draw buffer and no scissor, depth or stencil
+// test (the plugin's calls run with those off); anything else counts as writing.
+enum class BlackDraw
+{
+    Writes,
+    Clears,
+    Keeps,
+};
+BlackDraw DrawOfTransparentBlack();
 
 // Clears x, y, w, h of the bound draw framebuffer to (0, 0, 0, 0), as a draw over that
 // rectangle would, and puts the scissor box, the scissor test and the clear colour back.

@@ -1,9 +1,10 @@
 // Clear tiles left undrawn: where their program writes transparent black, the frame clears the
-// viewport before the other tiles (the host's framebuffer, blending off) or leaves an off-screen
-// target as its clear left it. Against the same instance drawing them, over a host framebuffer
-// holding a colour of its own and a viewport inside it: the same float pixels, nothing touched
-// outside the viewport, the scissor and clear colour as the host left them, and the tiles drawn
-// wherever a draw would write something else (blending on, the blend with the input).
+// viewport before the other tiles (the host's framebuffer, blending off), or leaves what is there
+// (blending that adds black times a source factor), or leaves an off-screen target as its clear
+// left it. Against the same instance drawing them, over a host framebuffer holding a colour of its
+// own and a viewport inside it: the same float pixels, nothing touched outside the viewport, the
+// scissor and clear colour as the host left them, and the tiles drawn wherever a draw would write
+// something else (blending that replaces or subtracts, the blend with the input).
 #include "tools/host/Clip.h"
 #include "tests/gl/HostClockGlimmark.h"
 #include "tests/gl/InProcessFrame.h"
@@ -25,8 +26,8 @@ struct Case
 {
     const char* name;
     std::vector<std::pair<const char*, float>> values;
-    bool blend;   // the host blends premultiplied over what it left
-    bool leftOut; // the clear tiles are not drawn
+    GLenum blend[3]; // the host's blending: source and destination factor, equation (0: off)
+    bool leftOut;    // the clear tiles are not drawn
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -35,15 +36,20 @@ void PrintTo(const Case& c, std::ostream* os)
 }
 
 const Case kCases[] = {
-    {"direct", {}, false, true},
-    {"person3d", {{"Scope", 1.0f}, {"Studio_3D", 0.8f}}, false, true},
-    // Black over the host's colour keeps the colour: that takes a draw, not a clear.
-    {"blended", {}, true, false},
+    {"direct", {}, {0, 0, 0}, true},
+    {"person3d", {{"Scope", 1.0f}, {"Studio_3D", 0.8f}}, {0, 0, 0}, true},
+    // Black over the host's colour keeps the colour, with no clear.
+    {"over", {}, {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD}, true},
+    {"alpha_over", {}, {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD}, true},
+    // Blending that writes black, takes what is there away or weighs black by it: drawn.
+    {"replacing", {}, {GL_ONE, GL_ZERO, GL_FUNC_ADD}, false},
+    {"subtracting", {}, {GL_ONE, GL_ONE, GL_FUNC_REVERSE_SUBTRACT}, false},
+    {"by_destination", {}, {GL_DST_COLOR, GL_ONE, GL_FUNC_ADD}, false},
     // Half the host's input under the tiles: not black.
-    {"mix", {{"Mix", 0.5f}}, false, false},
+    {"mix", {{"Mix", 0.5f}}, {0, 0, 0}, false},
     // The debris canvas and the scaled target are cleared before the pass.
-    {"debris", {{"Material", 2.0f}, {"Debris", 1.0f}}, true, true},
-    {"scaled", {{"Render_Scale", 3.0f}}, true, true},
+    {"debris", {{"Material", 2.0f}, {"Debris", 1.0f}}, {GL_ONE, GL_ZERO, GL_FUNC_ADD}, true},
+    {"scaled", {{"Render_Scale", 3.0f}}, {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD}, true},
 };
 
 std::unique_ptr<HostClockGlimmark> Make(const Case& c, bool drawClear)
@@ -68,7 +74,7 @@ struct HostView
 
 // One frame as a host draws it: its colour over the whole framebuffer, then the plugin into the
 // viewport, with the host's scissor box and clear colour set to values of its own.
-HostView Draw(InProcessFrame& frame, HostClockGlimmark& fx, int f, bool blend)
+HostView Draw(InProcessFrame& frame, HostClockGlimmark& fx, int f, const GLenum blend[3])
 {
     glBindFramebuffer(GL_FRAMEBUFFER, frame.fbo);
     glClearColor(kHostColour[0], kHostColour[1], kHostColour[2], kHostColour[3]);
@@ -76,10 +82,11 @@ HostView Draw(InProcessFrame& frame, HostClockGlimmark& fx, int f, bool blend)
     glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
     glScissor(3, 5, 7, 11);
     glViewport(kViewport[0], kViewport[1], kViewport[2], kViewport[3]);
-    if (blend)
+    if (blend[0])
     {
         glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendFunc(blend[0], blend[1]);
+        glBlendEquation(blend[2]);
     }
     fx.SetTime(f / 24.0);
     FFGLTextureStruct* inputs[1] = {&frame.record};
@@ -87,6 +94,7 @@ HostView Draw(InProcessFrame& frame, HostClockGlimmark& fx, int f, bool blend)
     EXPECT_EQ(fx.ProcessOpenGL(&call), FF_SUCCESS);
     glDisable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ZERO);
+    glBlendEquation(GL_FUNC_ADD);
     HostView v;
     glGetIntegerv(GL_SCISSOR_BOX, v.scissorBox);
     glGetFloatv(GL_COLOR_CLEAR_VALUE, v.clearColour);
