@@ -19,5 +19,6 @@ inline void UseReferencePaths(FXBase& fx)
     fx.stab.historyInOnePass = true;
     fx.studio.inField = false;
     fx.tiles.enabled = false;
+    fx.tiles.drawClear = true;
     fx.physics.quietTiles = false;
 }
