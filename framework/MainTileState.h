@@ -36,7 +36,8 @@ struct MainTileState
     bool quads = false;
     bool drewPoints = false; // the last tile draw drew its whole tiles as points
     // Clear tiles whose program writes transparent black are not drawn where the target already
-    // is (an off-screen target, cleared) or a clear writes the same; with this set they are.
+    // is (an off-screen target, cleared), the host's blending keeps what is there, or a clear
+    // writes the same; with this set they are.
     bool drawClear = false;
     bool clearLeftOut = false; // the last frame did not draw its clear tiles
 };

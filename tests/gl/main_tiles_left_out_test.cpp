@@ -149,7 +149,8 @@ TEST_P(MainTilesLeftOut, SamePixelsAsDrawingThemAndNothingPastTheViewport)
         EXPECT_EQ(std::vector<GLfloat>(a.clearColour, a.clearColour + 4),
                   (std::vector<GLfloat>{0.1f, 0.2f, 0.3f, 0.4f}));
     }
-    // The first frame draws while the set-up's clear-tile program may still be compiling.
+    // The set-up compiles the clear tiles' program with the frame's own; the room of two frames
+    // is for first frames whose switches differ from those the set-up saw.
     if (c.leftOut)
         EXPECT_GE(leftOut, kFrames - 2);
     else
