@@ -25,7 +25,6 @@ extern const char kMaskSmoothFS[];
 extern const char kMotionFS[];
 extern const char kPhysicsFS[];
 extern const char kInertiaFS[];
-extern const char kStabFS[];
 extern const char kEchoCopyFS[];
 extern const char kBlitFS[];
 extern const char kMainVS[];
@@ -132,7 +131,7 @@ FFResult FXBase::PrepareGL()
     if (physics.signalTarget && physics.gradientsPerTap && CompileSignalPrograms(physics) &&
         physics.quietTiles)
         PreparePhysicsTiles(physics);
-    if (!CompileProgram(stab.stabProgram, kQuadVS, kStabFS)) return FF_FAIL;
+    if (!PrepareStabilisation(stab)) return FF_FAIL;
     if (!CompileProgram(mask.smooth, kQuadVS, kMaskSmoothFS)) return FF_FAIL;
     if (genericInertia && !CompileProgram(physics.inertiaProgram, kQuadVS, kInertiaFS))
         return FF_FAIL;
@@ -172,7 +171,6 @@ void FXBase::ReleaseGL()
     ReleaseProgram(physics.signalProgram);
     ReleaseProgram(physics.physicsFromSignal);
     ReleasePhysicsTiles(physics);
-    ReleaseProgram(stab.stabProgram);
     ReleaseProgram(stab.historyProgram);
     ReleaseProgram(stab.rawProgram);
     ReleaseProgram(echo.copyProgram);

@@ -147,12 +147,10 @@ void WarmUpPrograms(FXBase& fx)
     if (fx.tiles.ready) WarmUpMainTiles(fx.tiles, kit);
     WarmUpBlit(fx, kit);
     if (fx.studio.inField && fx.FindParam("Studio_3D")) WarmUpStudioField(fx.studio, kit);
-    if (fx.motionReveal) WarmUpStabilisation(fx.stab, kit);
-    if (fx.FindParam("Material"))
-    {
-        const FFGLViewportStruct& vp = fx.Viewport();
-        WarmUpDebris(fx.debris, kit, int(std::min<FFUInt32>(vp.width, 1u << 30)),
-                     int(std::min<FFUInt32>(vp.height, 1u << 30)));
-    }
+    const FFGLViewportStruct& vp = fx.Viewport();
+    const int w = int(std::min<FFUInt32>(vp.width, 1u << 30));
+    const int h = int(std::min<FFUInt32>(vp.height, 1u << 30));
+    if (fx.motionReveal) WarmUpStabilisation(fx.stab, kit, w, h);
+    if (fx.FindParam("Material")) WarmUpDebris(fx.debris, kit, w, h);
     ReleaseWarmUp(kit);
 }

@@ -6,11 +6,14 @@
 #include "gpu/FrameContext.h"
 #include "gpu/StepFactors.h"
 #include "gpu/WarmUp.h"
+#include "pipeline/StabTiles.h"
 
 #include <algorithm>
 #include <climits>
 
 extern const char kQuadVS[];
+extern const char kStabFS[];
+extern const char kStabTilesVS[];
 extern const char kHistFS[];
 extern const char kHistFromRawFS[];
 extern const char kMotionRawFS[];
@@ -76,20 +79,26 @@ bool RawWithStabilisation(const StabilisationState& s)
 
 // With `raw`, also this frame's raw motion into motionRaw (the targets' multi-target framebuffer).
 void StabilisationPass(StabilisationState& s, const FrameContext& fc, const StabilisationInputs& in,
-                       bool raw)
+                       bool raw, const StabTilePlan& plan)
 {
     Program& prog = raw ? s.rawProgram : s.stabProgram;
     {
+        const int cur = s.stab.index, next = cur ^ 1;
         RenderTarget into = s.stab.Next();
-        if (raw) into.framebuffer = s.stabRaw[s.stab.index ^ 1].framebuffer;
+        if (raw) into.framebuffer = s.stabRaw[next].framebuffer;
         FieldPass pass(into, prog);
         pass.Bind(0, "inputTexture", fc.input.texture);
         pass.Bind(1, "prevTex", s.stab.Current().texture);
         SetUniform1f(prog, "amin", fc.edgeSmooth > 0.001f ? fc.amin : 1.0f);
         SetUniform1f(prog, "warm", WarmValue(s.stabWarm));
         if (raw) SetUniform1f(prog, "thr", MotionThreshold(in));
-        DrawQuad(*fc.quad);
+        // Left out: where the input is transparent and both targets hold nothing.
+        const StabTileState& t = s.tiles;
+        const GLuint masks[4] = {t.inputBlocks.texture, t.stabBlocks[cur].texture,
+                                 t.stabBlocks[next].texture, t.inputBlocks.texture};
+        DrawStabPass(pass, s.tiles, fc, plan.stabTiles, masks, 0);
     }
+    MarkStabilised(s, fc, plan);
     s.stab.Flip();
     CountDown(s.stabWarm);
 }
@@ -99,7 +108,14 @@ const char* HistoryText(const StabilisationState& s)
     return s.historyInOnePass ? kHistFS : kHistFromRawFS;
 }
 
-void HistoryPass(StabilisationState& s, const FrameContext& fc, const StabilisationInputs& in)
+// The texts that take their position from the window draw in tiles too.
+const char* HistoryVertexText(const StabilisationState& s)
+{
+    return s.historyInOnePass ? kQuadVS : kStabTilesVS;
+}
+
+void HistoryPass(StabilisationState& s, const FrameContext& fc, const StabilisationInputs& in,
+                 const StabTilePlan& plan)
 {
     const float thr = MotionThreshold(in);
     if (!s.historyInOnePass && s.rawInOwnPass)
@@ -127,8 +143,16 @@ void HistoryPass(StabilisationState& s, const FrameContext& fc, const Stabilisat
         pass.Bind(2, "histTex", s.history.Current().texture);
         SetUniform1f(prog, "decay", DecayPerStep(in.motionDecay, in.frameStep));
         SetUniform1f(prog, "warm", s.historyWarm <= 0 && s.stabWarm <= 0 ? 1.0f : 0.0f);
-        DrawQuad(*fc.quad);
+        // Left out: where neither stabilised target nor either history target holds anything
+        // within a block of the tile.
+        const StabTileState& t = s.tiles;
+        const int cur = s.history.index;
+        const GLuint masks[4] = {t.stabBlocks[0].texture, t.stabBlocks[1].texture,
+                                 t.histBlocks[cur].texture, t.histBlocks[cur ^ 1].texture};
+        s.tiles.histTiled = HistoryTiles(s, plan);
+        DrawStabPass(pass, s.tiles, fc, s.tiles.histTiled, masks, 1);
     }
+    MarkHistory(s, fc, plan);
     s.history.Flip();
     CountDown(s.historyWarm);
 }
@@ -138,12 +162,18 @@ const char* RawText(const StabilisationState& s)
     return s.rawInOwnPass ? kMotionRawFS : kStabRawFS;
 }
 
+const char* RawVertexText(const StabilisationState& s)
+{
+    return s.rawInOwnPass ? kQuadVS : kStabTilesVS;
+}
+
 // The raw-motion program (two-draw path only); false while it is not ready.
 bool RawProgramReady(StabilisationState& s)
 {
     if (s.historyInOnePass) return true;
     if (!s.rawProgram.Ready() && !s.historyProgramFailed &&
-        FinishProgram(s.rawCompile, s.rawProgram, kQuadVS, RawText(s)) == CompileState::Failed)
+        FinishProgram(s.rawCompile, s.rawProgram, RawVertexText(s), RawText(s)) ==
+            CompileState::Failed)
         s.historyProgramFailed = true;
     return s.rawProgram.Ready();
 }
@@ -175,7 +205,7 @@ bool HistoryReady(StabilisationState& s)
 {
     // Until the set-up's compile is complete the history waits (its warm-up starts later).
     if (!s.historyProgram.Ready() && !s.historyProgramFailed &&
-        FinishProgram(s.historyCompile, s.historyProgram, kQuadVS, HistoryText(s)) ==
+        FinishProgram(s.historyCompile, s.historyProgram, HistoryVertexText(s), HistoryText(s)) ==
             CompileState::Failed)
         s.historyProgramFailed = true;
     if (!RawProgramReady(s) || !s.historyProgram.Ready()) return false;
@@ -185,6 +215,7 @@ bool HistoryReady(StabilisationState& s)
         if (MakePair(s.history, s.width, s.height) && !s.historyInOnePass && !MakeRawTargets(s))
             ReleaseHistoryTargets(s);
         s.historyWarm = 2;
+        ForgetStabTiles(s.tiles);
     }
     return s.history.BothExist();
 }
@@ -204,32 +235,48 @@ void RunStabilisation(StabilisationState& s, FrameContext& fc, const Stabilisati
         s.width = sw;
         s.height = sh;
         s.stabWarm = s.historyWarm = 2;
+        ResizeStabTiles(s.tiles, made ? sw : 0, made ? sh : 0);
         if (!made) return;
     }
 
     const bool history = s.historyActive && HistoryReady(s);
-    StabilisationPass(s, fc, in, history && RawWithStabilisation(s));
+    const bool raw = history && RawWithStabilisation(s);
+    // The masks follow the two-draw history only, where the raw motion is 0 wherever neither
+    // stabilised target holds anything (a threshold above 0).
+    const int mode = !history ? 1 : raw && MotionThreshold(in) > 0.0f ? 2 : 0;
+    const StabTilePlan plan = PlanStabTiles(s.tiles, fc, mode, s.width, s.height);
+    StabilisationPass(s, fc, in, raw, plan);
     fc.input.texture = s.stab.Current().texture;
     fc.inputStabilised = true;
-    if (history) HistoryPass(s, fc, in);
+    if (history) HistoryPass(s, fc, in, plan);
     fc.RestoreViewport();
+}
+
+bool PrepareStabilisation(StabilisationState& s)
+{
+    if (!CompileProgram(s.stabProgram, kStabTilesVS, kStabFS)) return false;
+    // Without them both passes are one quad.
+    if (s.tiles.enabled) PrepareStabTiles(s.tiles);
+    return true;
 }
 
 void PrepareHistoryProgram(StabilisationState& s, bool background)
 {
-    if (PrepareProgram(s.historyCompile, s.historyProgram, kQuadVS, HistoryText(s), background) ==
-        CompileState::Failed)
+    if (PrepareProgram(s.historyCompile, s.historyProgram, HistoryVertexText(s), HistoryText(s),
+                       background) == CompileState::Failed)
         s.historyProgramFailed = true;
-    if (!s.historyInOnePass && PrepareProgram(s.rawCompile, s.rawProgram, kQuadVS, RawText(s),
-                                              background) == CompileState::Failed)
+    if (!s.historyInOnePass && PrepareProgram(s.rawCompile, s.rawProgram, RawVertexText(s),
+                                              RawText(s), background) == CompileState::Failed)
         s.historyProgramFailed = true;
 }
 
-void WarmUpStabilisation(StabilisationState& s, WarmUpKit& kit)
+void WarmUpStabilisation(StabilisationState& s, WarmUpKit& kit, int width, int height)
 {
     // The host's input and the pairs at its size: RGBA8, sides that are not powers of two.
     const WarmSampler input{"inputTexture", GL_RGBA8}, prev{"prevTex", GL_RGBA8};
-    if (ClaimWarmUp(s.stabProgram)) WarmUpDraw(kit, s.stabProgram, {input, prev}, {GL_RGBA8});
+    const TileWarmUp tiles = StabTilesWarmUp(s.tiles, width, height);
+    if (ClaimWarmUp(s.stabProgram)) WarmUpStabPass(kit, s.stabProgram, tiles, {input, prev}, 1);
+    WarmUpStabTiles(s.tiles, kit, width, height);
     // Polled, never waited for: a compile still running is drawn first by a frame.
     if (s.historyCompile.Pending() &&
         PollProgramCompile(s.historyCompile, s.historyProgram) == CompileState::Failed)
@@ -244,14 +291,14 @@ void WarmUpStabilisation(StabilisationState& s, WarmUpKit& kit)
         if (s.rawInOwnPass)
             WarmUpDraw(kit, s.rawProgram, {cur, prev}, {GL_RGBA8});
         else
-            WarmUpDraw(kit, s.rawProgram, {input, prev}, {GL_RGBA8, GL_RGBA8});
+            WarmUpStabPass(kit, s.rawProgram, tiles, {input, prev}, 2);
     }
     if (ClaimWarmUp(s.historyProgram))
     {
         if (s.historyInOnePass)
             WarmUpDraw(kit, s.historyProgram, {cur, prev, hist}, {GL_RGBA8});
         else
-            WarmUpDraw(kit, s.historyProgram, {{"rawTex", GL_RGBA8}, hist}, {GL_RGBA8});
+            WarmUpStabPass(kit, s.historyProgram, tiles, {{"rawTex", GL_RGBA8}, hist}, 1);
     }
 }
 
@@ -276,6 +323,8 @@ GLuint RevealFieldTexture(StabilisationState& s)
 
 void ReleaseStabilisation(StabilisationState& s)
 {
+    ReleaseProgram(s.stabProgram);
+    ReleaseStabTiles(s.tiles);
     s.stab.Release();
     ReleaseHistoryTargets(s);
     ReleaseTarget(s.noHistory);

@@ -8,6 +8,9 @@ struct FrameContext;
 struct StabilisationState;
 struct WarmUpKit;
 
+// GL set-up: the stabilisation program and its tiles' programs. False when the program fails.
+bool PrepareStabilisation(StabilisationState& s);
+
 // GL set-up: the motion-history program, in the driver's background when `background`.
 void PrepareHistoryProgram(StabilisationState& s, bool background);
 
@@ -31,8 +34,10 @@ GLuint CurrentRevealField(const StabilisationState& s);
 GLuint RevealFieldTexture(StabilisationState& s);
 
 // GL set-up: the stabilisation, raw-motion and history programs drawn once with the formats of a
-// frame (see gpu/WarmUp.h). A program the driver is still compiling is left alone.
-void WarmUpStabilisation(StabilisationState& s, WarmUpKit& kit);
+// frame (see gpu/WarmUp.h), as one quad and in tiles, for an input of width x height (the
+// viewport's). A program the driver is still compiling is left alone.
+void WarmUpStabilisation(StabilisationState& s, WarmUpKit& kit, int width, int height);
 
-// Releases both pairs, resets the size, clears the flags and the history program's failed flag.
+// Releases the programs and both pairs, resets the size, clears the flags and the history program's
+// failed flag.
 void ReleaseStabilisation(StabilisationState& s);

@@ -6,6 +6,30 @@
 #include "kit/Program.h"
 #include "kit/ProgramCompile.h"
 
+// The two passes in tiles (pipeline/StabTiles). A mask per target, one texel per 16x16 texels,
+// says where the target may hold something; a tile where this frame's input is transparent and
+// both targets of the pair hold nothing would be drawn as it stands, and is left out. The masks
+// follow every draw; a frame that cannot keep them up makes them unknown, and two frames of whole
+// draws make them known again.
+struct StabTileState
+{
+    static constexpr int kTileSide = 64;       // texels per tile side (kStabTilesVS)
+    static constexpr int kBlockSide = 16;      // texels per mask texel
+    bool enabled = true;                       // off: one quad per pass (the reference path)
+    bool ready = false;                        // programs and vertex array made at GL set-up
+    Program inputProgram;                      // the input's alpha per block (gpu kTileInputFS)
+    Program marksProgram;                      // a target's contents per block (kStabBlocksFS)
+    RenderTarget inputBlocks;                  // R8: this frame's input
+    RenderTarget stabBlocks[2], histBlocks[2]; // R8: what stab.target[k], history.target[k] hold
+    unsigned stabKnown = 0, histKnown = 0;     // bit k: the mask of target k is up to date
+    int mode = 0; // 1 stabilisation alone, 2 with the history: what the masks follow
+    GLuint emptyVertexArray = 0;
+    bool anisotropy = false; // the driver has the anisotropy parameter (QueryInput)
+    bool points = false;     // whole tiles as points (the driver draws points of a tile)
+    bool quads = false;      // every tile two triangles (tests)
+    bool stabTiled = false, histTiled = false; // this frame's draws were in tiles
+};
+
 struct StabilisationState
 {
     bool active = false;        // stabilisation requested in the previous frame
@@ -35,4 +59,6 @@ struct StabilisationState
     // motion in a draw of its own, reading both stabilisation targets (the pixels are the same).
     bool rawInOwnPass = false;
     MultiTarget stabRaw[2];
+
+    StabTileState tiles;
 };

@@ -5,7 +5,6 @@ uniform sampler2D inputTexture;
 uniform sampler2D prevTex;
 uniform float amin;
 uniform float warm;
-in vec2 uv;
 out vec4 fragColor;
 // Non-finite components of a float input read as 0, so they never reach a history.
 vec4 finiteTap( vec4 c )
@@ -25,6 +24,9 @@ float settle( float a, float prev, float target )
 }
 void main()
 {
+	// The position from the window, not from the vertices: the quad and the tiles then give every
+	// texel the same bits (the targets have the pair's size).
+	vec2 uv = gl_FragCoord.xy / vec2( textureSize( prevTex, 0 ) );
 	vec4 c  = finiteTap( texture( inputTexture, uv ) );
 	vec4 p  = texture( prevTex, uv );
 	float k = clamp( amin + smoothstep( 0.1, 0.45, abs( c.a - p.a ) ), 0.0, 1.0 );

@@ -8,7 +8,6 @@ uniform sampler2D prevTex;
 uniform float amin;
 uniform float warm;
 uniform float thr;
-in vec2 uv;
 layout( location = 0 ) out vec4 fragColor;
 layout( location = 1 ) out vec4 rawMotion;
 // Non-finite components of a float input read as 0, so they never reach a history.
@@ -33,6 +32,9 @@ float settle( float a, float prev, float target )
 }
 void main()
 {
+	// The position from the window, not from the vertices: the quad and the tiles then give every
+	// texel the same bits (the targets have the pair's size).
+	vec2 uv = gl_FragCoord.xy / vec2( textureSize( prevTex, 0 ) );
 	vec4 c  = finiteTap( texture( inputTexture, uv ) );
 	vec4 p  = texelFetch( prevTex, ivec2( gl_FragCoord.xy ), 0 ); // same size: the texel itself
 	float k = clamp( amin + smoothstep( 0.1, 0.45, abs( c.a - p.a ) ), 0.0, 1.0 );

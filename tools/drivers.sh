@@ -41,7 +41,7 @@ done
 # window, which each driver rasterises in its own way; the clear tiles' with the host's textures). (Bad input, shared instances and tall
 # outputs stay on llvmpipe alone.)
 PART='HostSelfTest.*:HostFixture.*:ReliabilityMatrix.*:HostSamplers.*:Services.*:EchoRing.*'
-PART+=':MotionReveal.*:Studio3D.*:MainTiles*:*/MainTiles.*:*/MainTilesClear.*:*/PhysicsTiles.*'
+PART+=':MotionReveal.*:Studio3D.*:MainTiles*:*/MainTiles.*:*/MainTilesClear.*:*/PhysicsTiles.*:*/StabTiles.*'
 PART+=':*/DebrisCanvasCopy.*:*/TilePoints.*:*/MainTilesLeftOut.*'
 
 export EGL_PLATFORM=surfaceless LIBGL_ALWAYS_SOFTWARE=1 FX_DEMO_CLOCK=1

@@ -1,7 +1,8 @@
 #version 410 core
-// One texel per 16x16 texels of the main pass's input (its base level, by texel): r 1 where any
-// of them has an alpha other than 0 (one that is not a finite number included), for the tiles an
-// effect leaves transparent where the input is (kTileMaskFS).
+// One texel per 16x16 texels of a picture (its base level, by texel): r 1 where any of them has an
+// alpha other than 0 (one that is not a finite number included). For the main pass's tiles an
+// effect leaves transparent where its input is (framework kTileMaskFS), and the stabilisation's
+// tiles (pipeline/StabTiles).
 uniform sampler2D inputTex;
 out vec4 fragColor;
 void main()
