@@ -84,8 +84,9 @@ bool RunMainTiles(MainTileState& t, const FrameContext& fc, const TileInputs& in
                         in.inputMaxU <= 1.0f && in.inputMaxV > 0.0f && in.inputMaxV <= 1.0f;
     bool clear = in.clear && in.input && finite && QueryInput(in.input, t.anisotropy, sampling);
     const int inputW = (sampling.width + 15) / 16, inputH = (sampling.height + 15) / 16;
-    clear = clear && GrowTarget(t.inputBlocks, inputW, inputH, GL_R8);
-    if (clear)
+    const bool known = clear && in.inputBlocks;
+    clear = clear && (known || GrowTarget(t.inputBlocks, inputW, inputH, GL_R8));
+    if (clear && !known)
     {
         FieldPass pass(t.inputBlocks, t.inputProgram);
         glViewport(0, 0, inputW, inputH);
@@ -99,7 +100,7 @@ bool RunMainTiles(MainTileState& t, const FrameContext& fc, const TileInputs& in
         FieldPass pass(t.mask, t.maskProgram);
         glViewport(0, 0, across, down);
         pass.Bind(0, "blockTex", t.blocks.texture);
-        pass.Bind(1, "inputBlocks", t.inputBlocks.texture);
+        pass.Bind(1, "inputBlocks", known ? in.inputBlocks : t.inputBlocks.texture);
         SetUniform1i(t.maskProgram, "clearTiles", clear ? 1 : 0);
         SetUniform2f(t.maskProgram, "inputSize", float(std::max(sampling.width, 1)),
                      float(std::max(sampling.height, 1)));

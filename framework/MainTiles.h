@@ -33,6 +33,9 @@ struct TileInputs
     GLuint input = 0;
     float inputMaxU = 1.0f, inputMaxV = 1.0f;
     float reach = 0.0f;
+    // The input's alpha per 16x16 texels when a section already has it (FrameContext::inputBlocks),
+    // else 0 and the tiles' own pass works it out.
+    GLuint inputBlocks = 0;
 };
 
 // Sorts the tiles of a width x height main pass into classes (framework/MainSelect.h). The

@@ -223,6 +223,7 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
         // The inertia block moves a point by at most 0.02 "Inertia" (its clamp of the mean).
         in.clear = clearWhereInputClear;
         in.input = fc.input.texture;
+        in.inputBlocks = fc.inputBlocksOf == fc.input.texture ? fc.inputBlocks : 0;
         in.inputMaxU = fc.maxU;
         in.inputMaxV = fc.maxV;
         in.reach = genericInertia ? 0.02f * std::max(ParamOr("Inertia", 0.0f), 0.0f) : 0.0f;

@@ -12,6 +12,9 @@ struct FrameContext
     float maxU = 1.0f, maxV = 1.0f;
     // The input is the stabilised picture, whose colour is 0 wherever its alpha is.
     bool inputStabilised = false;
+    // A picture's alpha per 16x16 texels (1 where any is not 0), when a section already knows it
+    // (the stabilisation's mask of the picture it made), and the texture it describes; 0 otherwise.
+    GLuint inputBlocks = 0, inputBlocksOf = 0;
 
     // Host viewport read at entry; every off-screen pass restores it.
     GLint hostViewport[4] = {0, 0, 0, 0};

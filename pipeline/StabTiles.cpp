@@ -168,6 +168,11 @@ void MarkStabilised(StabilisationState& s, const FrameContext& fc, const StabTil
     t.stabTiled = plan.stabTiles;
 }
 
+GLuint StabilisedBlocks(const StabTileState& t, int k)
+{
+    return (t.stabKnown & Bit(k)) ? t.stabBlocks[k].texture : 0;
+}
+
 bool HistoryTiles(const StabilisationState& s, const StabTilePlan& plan)
 {
     const StabTileState& t = s.tiles;

@@ -39,6 +39,9 @@ void DrawStabPass(FieldPass& pass, StabTileState& t, const FrameContext& fc, boo
 // After the stabilisation draw into stab.target[next] (before the flip).
 void MarkStabilised(StabilisationState& s, const FrameContext& fc, const StabTilePlan& plan);
 
+// The mask of stab.target[k] when it is known, else 0.
+GLuint StabilisedBlocks(const StabTileState& t, int k);
+
 // Whether the history draws in tiles this frame (after MarkStabilised and the flip).
 bool HistoryTiles(const StabilisationState& s, const StabTilePlan& plan);
 

@@ -248,6 +248,8 @@ void RunStabilisation(StabilisationState& s, FrameContext& fc, const Stabilisati
     StabilisationPass(s, fc, in, raw, plan);
     fc.input.texture = s.stab.Current().texture;
     fc.inputStabilised = true;
+    fc.inputBlocks = StabilisedBlocks(s.tiles, s.stab.index);
+    fc.inputBlocksOf = fc.input.texture;
     if (history) HistoryPass(s, fc, in, plan);
     fc.RestoreViewport();
 }
