@@ -259,8 +259,22 @@ void Plugin::SendClockUniforms(Program& p)
 
 void Plugin::SendParamUniforms(Program& p)
 {
-    for (const auto& param : params)
-        SetUniform1f(p, param->name.c_str(), param->value);
+    const int n = int(params.size());
+    if (n > Program::kParamSlots || !p.Ready())
+    {
+        for (const auto& param : params)
+            SetUniform1f(p, param->name.c_str(), param->value);
+        return;
+    }
+    // The parameter list is fixed once the plugin is made; the program's locations once it is.
+    if (p.paramsKnown != n)
+    {
+        for (int i = 0; i < n; ++i)
+            p.paramLocations[i] = p.Location(params[size_t(i)]->name.c_str());
+        p.paramsKnown = n;
+    }
+    for (int i = 0; i < n; ++i)
+        if (p.paramLocations[i] >= 0) glUniform1f(p.paramLocations[i], params[size_t(i)]->value);
 }
 
 // ---------------------------------------------------------------- Effect

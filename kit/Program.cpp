@@ -163,6 +163,7 @@ bool TakeCachedProgram(Program& p, const std::string& vertex, const std::string&
             p.id = e->program;
             p.entry = e;
             p.locations.Clear();
+            p.paramsKnown = 0;
             return true;
         }
     }
@@ -186,6 +187,7 @@ void AdoptProgram(Program& p, const std::string& vertex, const std::string& frag
     p.id = program;
     p.entry = e;
     p.locations.Clear();
+    p.paramsKnown = 0;
 }
 
 void ReportShaderLog(const char* prefix, GLuint shader, const ShaderSource& src)
@@ -222,6 +224,7 @@ void ReleaseProgram(Program& p)
     p.id = 0;
     p.entry = nullptr;
     p.locations.Clear();
+    p.paramsKnown = 0;
     if (!e) return;
     GLuint toDelete = 0;
     {

@@ -19,6 +19,11 @@ struct Program
     // to outlive the holder (string literals, parameter names); a new address with a known text
     // takes that text's location without asking GL again.
     NameCache<GLint, 128> locations;
+    // The plugin's parameter uniforms by parameter index, looked up once (a frame sends every
+    // parameter to each program it draws with): the first paramsKnown entries are known.
+    static constexpr int kParamSlots = 64;
+    GLint paramLocations[kParamSlots] = {};
+    int paramsKnown = 0;
 
     bool Ready() const { return id != 0; }
     GLint Location(const char* name);
