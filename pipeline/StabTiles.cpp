@@ -126,7 +126,7 @@ StabTilePlan PlanStabTiles(StabTileState& t, const FrameContext& fc, int mode, i
 }
 
 void DrawStabPass(FieldPass& pass, StabTileState& t, const FrameContext& fc, bool tiles,
-                  const GLuint (&masks)[4], int dilate)
+                  const GLuint (&masks)[4], int dilate, int width, int height)
 {
     Program& p = pass.program;
     static const char* const kNames[4] = {"fxBlocksA", "fxBlocksB", "fxBlocksC", "fxBlocksD"};
@@ -141,15 +141,12 @@ void DrawStabPass(FieldPass& pass, StabTileState& t, const FrameContext& fc, boo
     }
     for (int k = 0; k < 4; ++k)
         pass.Bind(kFirstMaskUnit + k, kNames[k], masks[k]);
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const int w = viewport[2], h = viewport[3];
     SetUniform1i(p, "fxDilate", dilate);
-    SetUniform2f(p, "fxTileStep", float(kSide) / float(w), float(kSide) / float(h));
+    SetUniform2f(p, "fxTileStep", float(kSide) / float(width), float(kSide) / float(height));
     GLint vertexArray = 0;
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
     glBindVertexArray(t.emptyVertexArray);
-    DrawTiles(p, w, h, kSide, t.points && !t.quads, TileVertices::PerVertex);
+    DrawTiles(p, width, height, kSide, t.points && !t.quads, TileVertices::PerVertex);
     glBindVertexArray(GLuint(vertexArray));
 }
 

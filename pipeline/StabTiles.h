@@ -31,10 +31,10 @@ struct StabTilePlan
 StabTilePlan PlanStabTiles(StabTileState& t, const FrameContext& fc, int mode, int width,
                            int height);
 
-// Inside the pass's FieldPass: the tiles where any of the four masks is marked (over the tile
-// and `dilate` blocks around it), or the quad without `tiles`.
+// Inside the pass's FieldPass over the pair's width x height: the tiles where any of the four
+// masks is marked (over the tile and `dilate` blocks around it), or the quad without `tiles`.
 void DrawStabPass(FieldPass& pass, StabTileState& t, const FrameContext& fc, bool tiles,
-                  const GLuint (&masks)[4], int dilate);
+                  const GLuint (&masks)[4], int dilate, int width, int height);
 
 // After the stabilisation draw into stab.target[next] (before the flip).
 void MarkStabilised(StabilisationState& s, const FrameContext& fc, const StabTilePlan& plan);

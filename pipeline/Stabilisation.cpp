@@ -96,7 +96,7 @@ void StabilisationPass(StabilisationState& s, const FrameContext& fc, const Stab
         const StabTileState& t = s.tiles;
         const GLuint masks[4] = {t.inputBlocks.texture, t.stabBlocks[cur].texture,
                                  t.stabBlocks[next].texture, t.inputBlocks.texture};
-        DrawStabPass(pass, s.tiles, fc, plan.stabTiles, masks, 0);
+        DrawStabPass(pass, s.tiles, fc, plan.stabTiles, masks, 0, s.width, s.height);
     }
     MarkStabilised(s, fc, plan);
     s.stab.Flip();
@@ -150,7 +150,7 @@ void HistoryPass(StabilisationState& s, const FrameContext& fc, const Stabilisat
         const GLuint masks[4] = {t.stabBlocks[0].texture, t.stabBlocks[1].texture,
                                  t.histBlocks[cur].texture, t.histBlocks[cur ^ 1].texture};
         s.tiles.histTiled = HistoryTiles(s, plan);
-        DrawStabPass(pass, s.tiles, fc, s.tiles.histTiled, masks, 1);
+        DrawStabPass(pass, s.tiles, fc, s.tiles.histTiled, masks, 1, s.width, s.height);
     }
     MarkHistory(s, fc, plan);
     s.history.Flip();

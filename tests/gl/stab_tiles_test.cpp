@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -98,6 +99,16 @@ int ClearBlocks(const RenderTarget& mask)
     return clear;
 }
 
+// Whether every block of tile (tx, ty) is 0 in a mask read back as RGBA floats.
+bool TileClear(const std::vector<float>& mask, const RenderTarget& m, int tx, int ty)
+{
+    const int per = StabTileState::kTileSide / StabTileState::kBlockSide;
+    for (int y = ty * per; y < std::min(m.height, (ty + 1) * per); ++y)
+        for (int x = tx * per; x < std::min(m.width, (tx + 1) * per); ++x)
+            if (mask[(size_t(y) * size_t(m.width) + size_t(x)) * 4] > 0.5f) return false;
+    return true;
+}
+
 class StabTiles : public testing::TestWithParam<Case>
 {
 };
@@ -145,6 +156,45 @@ TEST_P(StabTiles, SameTargetsAndPixelsAsOneQuad)
     else
         EXPECT_EQ(histTiled, 0);
     EXPECT_GT(clearBlocks, 0) << "the transparent background leaves tiles out";
+
+    // A tile left out keeps what its target held: a texel planted in the target the next frame
+    // writes, in each tile where neither target of the pair holds anything, is still there
+    // after that frame wherever its input is transparent over the tile.
+    {
+        StabilisationState& t = tiled->stab;
+        const RenderTarget& into = t.stab.target[t.stab.index ^ 1];
+        const std::vector<float> held[2] = {Tex(t.tiles.stabBlocks[0]), Tex(t.tiles.stabBlocks[1])};
+        const int side = StabTileState::kTileSide;
+        const int across = (into.width + side - 1) / side, down = (into.height + side - 1) / side;
+        const unsigned char planted[4] = {255, 255, 255, 255};
+        std::vector<std::pair<int, int>> plantedIn;
+        glBindTexture(GL_TEXTURE_2D, into.texture);
+        for (int ty = 0; ty < down; ++ty)
+            for (int tx = 0; tx < across; ++tx)
+                if (TileClear(held[0], t.tiles.stabBlocks[0], tx, ty) &&
+                    TileClear(held[1], t.tiles.stabBlocks[1], tx, ty))
+                {
+                    glTexSubImage2D(GL_TEXTURE_2D, 0, tx * side, ty * side, 1, 1, GL_RGBA,
+                                    GL_UNSIGNED_BYTE, planted);
+                    plantedIn.emplace_back(tx, ty);
+                }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        ASSERT_FALSE(plantedIn.empty());
+        frame.SetInputInTurn(kFrames, ffglhost::RenderClipFrame(kFrames, c.w, c.h).rgba, c.w, c.h);
+        ASSERT_EQ(frame.Frame(*tiled, kFrames / 24.0), FF_SUCCESS);
+        ASSERT_TRUE(t.tiles.stabTiled);
+        const std::vector<float> input = Tex(t.tiles.inputBlocks);
+        const std::vector<float> written = Tex(t.stab.Current());
+        int kept = 0;
+        for (const auto& [tx, ty] : plantedIn)
+        {
+            if (!TileClear(input, t.tiles.inputBlocks, tx, ty)) continue;
+            const size_t at = (size_t(ty * side) * size_t(into.width) + size_t(tx * side)) * 4;
+            EXPECT_EQ(written[at + 3], 1.0f) << "tile " << tx << ", " << ty << " was drawn";
+            ++kept;
+        }
+        EXPECT_GT(kept, 0) << "tiles left out";
+    }
     tiled->DeInitGL();
     quad->DeInitGL();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
