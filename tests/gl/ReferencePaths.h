@@ -21,4 +21,5 @@ inline void UseReferencePaths(FXBase& fx)
     fx.tiles.enabled = false;
     fx.tiles.drawClear = true;
     fx.physics.quietTiles = false;
+    fx.mask.blurTiles = false;
 }
