@@ -12,6 +12,19 @@ struct MaskFieldState
     PingPong history;     // published (smoothed) mask field = history.Current()
     int warm = 2;
     Program mask, blur, smooth;
+    // Both blurs cull the tiles with no non-zero mask texel within their reach: the blur of
+    // zeros is zero, which such a tile already holds (fields/MaskBlurs). Each blur is still
+    // the one quad of m.blur, so every texel drawn takes its taps where it always did. Off, no
+    // culling (the reference path). Read at GL set-up.
+    bool blurTiles = true;
+    RenderTarget tileMask; // R8, one texel per tile: 1 where the mask pass wrote a non-zero; grows
+    Program tileMaskProgram, tileDepthProgram;
+    GLuint tileVertexArray = 0;
+    // One depth buffer at the field size, with the two blurs' targets as colour: made with them.
+    GLuint tileDepth = 0, scratchWithDepth = 0, fieldWithDepth = 0;
+    // This frame's tile grid when the blurs were culled, else 0.
+    int tilesAcross = 0, tilesDown = 0;
+    bool tilePoints = false; // whole tiles drawn as points (asked at GL set-up)
 };
 
 struct MotionFieldState

@@ -1,6 +1,7 @@
 // Field-target allocation and release, and the textures the later passes bind.
 #include "fields/FieldPasses.h"
 
+#include "fields/MaskBlurs.h"
 #include "gpu/ClearTarget.h"
 #include "gpu/FrameContext.h"
 #include "kit/Scopes.h"
@@ -34,12 +35,15 @@ bool AllExist(const MaskFieldState& mask, const MotionFieldState& motion,
 bool MakeAll(MaskFieldState& m, MotionFieldState& motion, PhysicsFieldState& p, FieldSize& size,
              FieldCapabilities caps, int w, int h)
 {
+    ReleaseBlurTileTargets(m);
     if (!Remake(m.field, w, h) || !Remake(m.scratch, w, h)) return false;
     if (!Remake(m.history.target[0], w, h) || !Remake(m.history.target[1], w, h)) return false;
     // Every new target starts transparent black, as a software rasteriser hands it out; a GPU
     // hands back whatever memory it had, and the first passes blend over or read their targets.
     for (const RenderTarget* t : {&m.field, &m.scratch, &m.history.target[0], &m.history.target[1]})
         Clear(*t);
+    // Optional: without them the blurs are not culled.
+    MakeBlurTileTargets(m);
     size = {w, h};
     m.warm = 2;
 
@@ -136,6 +140,7 @@ GLuint DisplacementFieldTexture(const PhysicsFieldState& s)
 void ReleaseFieldTargets(MaskFieldState& mask, MotionFieldState& motion, PhysicsFieldState& physics,
                          FieldSize& size)
 {
+    ReleaseBlurTileTargets(mask);
     ReleaseTarget(mask.field);
     ReleaseTarget(mask.scratch);
     mask.history.Release();

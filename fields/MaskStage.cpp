@@ -1,6 +1,7 @@
 // Mask stage: mask pass, horizontal and vertical blur, temporal smoothing into the history pair.
 #include "fields/FieldStages.h"
 #include "fields/FieldState.h"
+#include "fields/MaskBlurs.h"
 #include "gpu/FieldPass.h"
 #include "gpu/FrameContext.h"
 
@@ -15,20 +16,7 @@ void RunMaskStage(MaskFieldState& m, const FrameContext& fc, const MaskInputs& i
         SetUniform1f(m.mask, "lumaKey", fc.lumaKey);
         DrawQuad(*fc.quad);
     }
-    {
-        FieldPass pass(m.scratch, m.blur);
-        pass.Bind(0, "src", m.field.texture);
-        SetUniform2f(m.blur, "dir", 1.0f / float(fc.fieldW), 0.0f);
-        SetUniform1f(m.blur, "passIndex", 0.0f);
-        DrawQuad(*fc.quad);
-    }
-    {
-        FieldPass pass(m.field, m.blur);
-        pass.Bind(0, "src", m.scratch.texture);
-        SetUniform2f(m.blur, "dir", 0.0f, 1.0f / float(fc.fieldH));
-        SetUniform1f(m.blur, "passIndex", 1.0f);
-        DrawQuad(*fc.quad);
-    }
+    RunMaskBlurs(m, fc);
     {
         FieldPass pass(m.history.Next(), m.smooth);
         pass.Bind(0, "curTex", m.field.texture);

@@ -6,6 +6,7 @@
 #include "debris/MaterialTable.h"
 #include "fields/FieldPasses.h"
 #include "fields/FieldStages.h"
+#include "fields/MaskBlurs.h"
 #include "fields/PhysicsTiles.h"
 #include "framework/CommonParams.h"
 #include "framework/MainSelect.h"
@@ -119,6 +120,8 @@ FFResult FXBase::PrepareGL()
     // Order matters: the first failure stops the set-up.
     if (!CompileProgram(mask.mask, kQuadVS, kMaskFS)) return FF_FAIL;
     if (!CompileProgram(mask.blur, kQuadVS, kBlurFS)) return FF_FAIL;
+    // Optional: without them both blurs are one quad.
+    if (mask.blurTiles) PrepareMaskBlurTiles(mask);
     if (motionFieldOn && !CompileProgram(motion.program, kQuadVS, kMotionFS)) return FF_FAIL;
     if (stateEnabled && !CompileProgram(state.program, kitVertex, BuildFragmentSource(stateSource)))
         return FF_FAIL;
@@ -163,6 +166,7 @@ void FXBase::ReleaseGL()
     ReleaseProgram(mask.mask);
     ReleaseProgram(mask.blur);
     ReleaseProgram(mask.smooth);
+    ReleaseMaskBlurTiles(mask);
     ReleaseProgram(motion.program);
     ReleaseProgram(physics.physicsProgram);
     ReleaseProgram(physics.inertiaProgram);

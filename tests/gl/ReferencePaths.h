@@ -22,4 +22,5 @@ inline void UseReferencePaths(FXBase& fx)
     fx.tiles.drawClear = true;
     fx.physics.quietTiles = false;
     fx.stab.tiles.enabled = false;
+    fx.mask.blurTiles = false;
 }
