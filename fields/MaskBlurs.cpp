@@ -90,6 +90,9 @@ bool CullsThisFrame(MaskFieldState& m, const FrameContext& fc)
         fc.fieldW != m.field.width || fc.fieldH != m.field.height || fc.fieldW <= 0 ||
         fc.fieldH <= 0)
         return false;
+    // A mask of 1 everywhere (kMaskFS's modes other than 0 and 1, as "Scope" "Full Frame" sets):
+    // every tile would draw, so the marks and the depths would be paid for nothing.
+    if (!(fc.maskMode >= -0.5f && fc.maskMode < 1.5f)) return false;
     {
         // Host blending left on mixes every draw with what its target holds, which a culled
         // tile would not: no culling then.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace tolerance
@@ -18,5 +20,27 @@ inline ::testing::AssertionResult ObservablySame(const std::vector<float>& fast,
     const Verdict v = Judge(fast, reference, w, h);
     if (v.Within()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << Describe(v);
+}
+
+// For EXPECT_TRUE(tolerance::SameUpToDenormals(a, b)): the same floats, where a denormal and a
+// zero count as the same. The GL lets a driver flush a denormal result to zero or keep it, and
+// llvmpipe does either for the same draw from run to run (a debris floor shadow's alpha of
+// 8.3e-39 against 0, in either of two instances drawing the same frame).
+inline ::testing::AssertionResult SameUpToDenormals(const std::vector<float>& a,
+                                                    const std::vector<float>& b)
+{
+    if (a.size() != b.size())
+        return ::testing::AssertionFailure() << a.size() << " against " << b.size() << " floats";
+    const auto flushed = [](float v) { return std::fpclassify(v) == FP_SUBNORMAL ? 0.0f : v; };
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        const float x = flushed(a[i]), y = flushed(b[i]);
+        if (x == y) continue;
+        char at[160];
+        std::snprintf(at, sizeof at, "float %zu (pixel %zu, channel %zu): %.9g against %.9g", i,
+                      i / 4, i % 4, double(a[i]), double(b[i]));
+        return ::testing::AssertionFailure() << at;
+    }
+    return ::testing::AssertionSuccess();
 }
 } // namespace tolerance

@@ -117,7 +117,7 @@ TEST(DebrisShapePrograms, TheGeneralProgramDrawsUntilTheShapeProgramIsComplete)
     {
         SCOPED_TRACE(k);
         ASSERT_TRUE(DrawClipFrameBothWays(frame, *shaped, *general, f, kW, kH, out));
-        EXPECT_EQ(out.fast, out.reference);
+        EXPECT_TRUE(tolerance::SameUpToDenormals(out.fast, out.reference));
         EXPECT_FALSE(shaped->debris.shapes.store[kSparksShape].Ready());
         EXPECT_EQ(shaped->debris.shapes.compiling,
                   k + 1 >= ShapeDrawPrograms::kShapeSettleFrames ? kSparksShape : -1);

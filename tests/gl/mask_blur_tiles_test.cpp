@@ -74,7 +74,8 @@ TEST_P(MaskBlurTiles, SameBitsAsUnculled)
         PathOutputs out;
         ASSERT_TRUE(DrawClipFrameBothWays(frame, *culled, *quad, f, s.w, s.h, out));
         const MaskFieldState& t = culled->mask;
-        ASSERT_GT(t.tilesAcross * t.tilesDown, 0) << "the culled instance marked its tiles";
+        // With "Scope" "Full Frame" the mask is 1 everywhere: nothing is marked or culled.
+        ASSERT_EQ(t.tilesAcross * t.tilesDown > 0, Person(s)) << "the culled instance's marks";
         ASSERT_EQ(quad->mask.tilesAcross, 0);
         const std::vector<float> mask =
             InProcessFrame::ReadTexture(t.tileMask.texture, t.tileMask.width, t.tileMask.height);
@@ -97,10 +98,9 @@ TEST_P(MaskBlurTiles, SameBitsAsUnculled)
         ASSERT_EQ(Tex(t.history.Current()), Tex(quad->mask.history.Current())) << "mask history";
         ASSERT_EQ(Bits(out.fast), Bits(out.reference)) << "output pixels";
     }
-    EXPECT_GT(drawn, 0) << "the figure's tiles draw";
-    // With Scope "Full Frame" the mask is 1 everywhere: no tile can be left out.
     if (Person(s))
     {
+        EXPECT_GT(drawn, 0) << "the figure's tiles draw";
         EXPECT_GT(skipped, 0) << "the transparent background is left out";
     }
     culled->DeInitGL();
