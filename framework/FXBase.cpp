@@ -7,6 +7,7 @@
 #include "fields/FieldPasses.h"
 #include "fields/FieldStages.h"
 #include "fields/MaskBlurs.h"
+#include "framework/BlitTiles.h"
 #include "fields/PhysicsTiles.h"
 #include "framework/CommonParams.h"
 #include "framework/MainSelect.h"
@@ -155,6 +156,8 @@ FFResult FXBase::PrepareGL()
     if (tiles.enabled &&
         ((genericInertia && physics.UsesDisplacementTarget()) || FindParam("Studio_3D")))
         PrepareMainTiles(tiles);
+    // Optional: without it the blit of a scaled frame is one quad.
+    if (tiles.ready) PrepareBlitTiles(blitTiles);
     PrepareMainVariants(*this);
     // A driver may generate a program's code at its first draw: draw them now, not in a show.
     WarmUpPrograms(*this);
@@ -181,6 +184,7 @@ void FXBase::ReleaseGL()
     ReleaseProgram(pre.program);
     ReleaseProgram(state.program);
     ReleaseProgram(blitProgram);
+    ReleaseBlitTiles(blitTiles);
     CancelProgramCompile(blitCompile);
     ReleaseMainVariants(*this);
     ReleaseMainTiles(tiles);

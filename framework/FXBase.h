@@ -4,6 +4,7 @@
 #include "debris/DebrisState.h"
 #include "diagnostics/PerfLog.h"
 #include "fields/FieldState.h"
+#include "framework/BlitTileState.h"
 #include "framework/MainTileState.h"
 #include "framework/MainVariantState.h"
 #include "gpu/FrameContext.h"
@@ -95,6 +96,7 @@ public:
     PerfLogState perf;
     MainVariantState variants;
     MainTileState tiles;
+    BlitTileState blitTiles; // the scaled frame's blit in tiles
 
     // The render size, scale and path of the last frame, for tests.
     struct LastFrame

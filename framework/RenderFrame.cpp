@@ -6,6 +6,7 @@
 #include "diagnostics/PassTimers.h"
 #include "diagnostics/PerfLog.h"
 #include "fields/FieldPasses.h"
+#include "framework/BlitTiles.h"
 #include "framework/MainSelect.h"
 #include "framework/MainTiles.h"
 #include "framework/RenderScale.h"
@@ -360,14 +361,19 @@ FFResult FXBase::RenderFrame(const ProcessOpenGLStruct* frame)
     }
     fc.RestoreViewport();
 
-    // "blit": the scaled target back into the host framebuffer, bilinear.
+    // "blit": the scaled target back into the host framebuffer, bilinear; in tiles where the
+    // main pass's clear tiles let some be written black without a tap.
     BeginPassTimer(kPassBlit);
+    blitTiles.drewTiles = false;
     if (path == Path::Scaled)
     {
-        glUseProgram(blitProgram.id);
         BindTextureUnit(0, scaledSlot.Target()->texture);
-        SetUniform1i(blitProgram, "src", 0);
-        DrawQuad(quad);
+        if (!(tiled && DrawBlitTiles(blitTiles, tiles, fc, scaledWidth, scaledHeight)))
+        {
+            glUseProgram(blitProgram.id);
+            SetUniform1i(blitProgram, "src", 0);
+            DrawQuad(quad);
+        }
         BindTextureUnit(0, 0);
         glUseProgram(0);
     }

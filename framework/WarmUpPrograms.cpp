@@ -2,6 +2,7 @@
 #include "framework/WarmUpPrograms.h"
 
 #include "debris/DebrisSetup.h"
+#include "framework/BlitTiles.h"
 #include "framework/FXBase.h"
 #include "framework/MainSelect.h"
 #include "framework/MainTiles.h"
@@ -145,6 +146,7 @@ void WarmUpPrograms(FXBase& fx)
     kit.hostFormat = BoundFramebufferFormat();
     WarmUpMain(fx, kit);
     if (fx.tiles.ready) WarmUpMainTiles(fx.tiles, kit);
+    WarmUpBlitTiles(fx.blitTiles, kit, fx.tiles.points && !fx.tiles.quads);
     WarmUpBlit(fx, kit);
     if (fx.studio.inField && fx.FindParam("Studio_3D")) WarmUpStudioField(fx.studio, kit);
     const FFGLViewportStruct& vp = fx.Viewport();

@@ -23,4 +23,5 @@ inline void UseReferencePaths(FXBase& fx)
     fx.physics.quietTiles = false;
     fx.stab.tiles.enabled = false;
     fx.mask.blurTiles = false;
+    fx.blitTiles.enabled = false;
 }

@@ -1,0 +1,92 @@
+// The scaled frame's blit in tiles: the two programs, their uniforms and the two tile draws.
+#include "framework/BlitTiles.h"
+
+#include "gpu/TileDraw.h"
+#include "gpu/WarmUp.h"
+#include "kit/Scopes.h"
+
+extern const char kBlitTilesVS[];
+extern const char kBlitTilesFS[];
+extern const char kBlitBlackFS[];
+
+namespace
+{
+constexpr int kTileSide = 64; // host viewport pixels per tile side (kBlitTilesVS)
+
+// The vertex text's uniforms on the current program p.
+void SetTileUniforms(Program& p, const MainTileState& t, const FrameContext& fc, int width,
+                     int height, bool black)
+{
+    SetUniform1i(p, "fxTileMask", MainTileState::kMaskUnit);
+    SetUniform2f(p, "fxTileStep", float(kTileSide) / float(fc.vpW),
+                 float(kTileSide) / float(fc.vpH));
+    SetUniform2f(p, "fxSourceSize", float(width), float(height));
+    glUniform2i(p.Location("fxSourceTiles"), t.across, t.down);
+    SetUniform1i(p, "fxBlack", black ? 1 : 0);
+}
+} // namespace
+
+bool PrepareBlitTiles(BlitTileState& b)
+{
+    b.ready = CompileProgram(b.blit, kBlitTilesVS, kBlitTilesFS) &&
+              CompileProgram(b.black, kBlitTilesVS, kBlitBlackFS);
+    if (!b.ready) ReleaseBlitTiles(b);
+    return b.ready;
+}
+
+bool DrawBlitTiles(BlitTileState& b, MainTileState& t, const FrameContext& fc, int width,
+                   int height)
+{
+    b.drewTiles = false;
+    // The mask's b says "transparent black" for a tile only when its clear tiles were left out
+    // on the cleared target this frame: then nothing drew there.
+    if (!b.ready || !b.enabled || !t.ready || !t.clearLeftOut || t.across <= 0 || t.down <= 0 ||
+        t.width != width || t.height != height || fc.vpW <= 0 || fc.vpH <= 0)
+        return false;
+    GLint activeUnit = GL_TEXTURE0, vertexArray = 0, texture = 0, program = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glActiveTexture(GLenum(GL_TEXTURE0 + MainTileState::kMaskUnit));
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glBindTexture(GL_TEXTURE_2D, t.mask.texture);
+    glBindVertexArray(t.emptyVertexArray);
+    const bool points = t.points && !t.quads;
+
+    glUseProgram(b.blit.id);
+    SetUniform1i(b.blit, "src", 0);
+    SetUniform4f(b.blit, "fxView", float(fc.hostViewport[0]), float(fc.hostViewport[1]),
+                 float(fc.vpW), float(fc.vpH));
+    SetTileUniforms(b.blit, t, fc, width, height, false);
+    DrawTiles(b.blit, fc.vpW, fc.vpH, kTileSide, points, TileVertices::PerVertex);
+
+    glUseProgram(b.black.id);
+    SetUniform4f(b.black, "fxColour", b.blackColour[0], b.blackColour[1], b.blackColour[2],
+                 b.blackColour[3]);
+    SetTileUniforms(b.black, t, fc, width, height, true);
+    DrawTiles(b.black, fc.vpW, fc.vpH, kTileSide, points, TileVertices::PerVertex);
+
+    glUseProgram(GLuint(program));
+    glBindVertexArray(GLuint(vertexArray));
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+    glActiveTexture(GLenum(activeUnit));
+    b.drewTiles = true;
+    return true;
+}
+
+void WarmUpBlitTiles(BlitTileState& b, WarmUpKit& kit, bool points)
+{
+    if (!b.ready) return;
+    const WarmSampler blit[2] = {{"src", GL_RGBA8}, {"fxTileMask", GL_RGBA8}};
+    const WarmSampler black[1] = {{"fxTileMask", GL_RGBA8}};
+    if (ClaimWarmUp(b.blit)) WarmUpDraw(kit, b.blit, blit, 2, {kit.hostFormat}, points);
+    if (ClaimWarmUp(b.black)) WarmUpDraw(kit, b.black, black, 1, {kit.hostFormat}, points);
+}
+
+void ReleaseBlitTiles(BlitTileState& b)
+{
+    ReleaseProgram(b.blit);
+    ReleaseProgram(b.black);
+    b.ready = false;
+    b.drewTiles = false;
+}
