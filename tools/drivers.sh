@@ -39,11 +39,11 @@ done
 # host self-checks, the state and leak matrix, host samplers, services, the studio look, motion
 # reveal, and the tiled main and physics passes against one quad (their positions come from the
 # window, which each driver rasterises in its own way; the clear tiles' with the host's textures),
-# and the mask blurs culled by depth against unculled. (Bad input, shared instances and tall
-# outputs stay on llvmpipe alone.)
+# the mask blurs culled by depth against unculled, and the scaled frame's blit in tiles against one
+# quad. (Bad input, shared instances and tall outputs stay on llvmpipe alone.)
 PART='HostSelfTest.*:HostFixture.*:ReliabilityMatrix.*:HostSamplers.*:Services.*:EchoRing.*'
 PART+=':MotionReveal.*:Studio3D.*:MainTiles*:*/MainTiles.*:*/MainTilesClear.*:*/PhysicsTiles.*:*/StabTiles.*'
-PART+=':*/MaskBlurTiles.*'
+PART+=':*/MaskBlurTiles.*:*BlitTiles.*'
 PART+=':*/DebrisCanvasCopy.*:*/TilePoints.*:*/MainTilesLeftOut.*'
 
 export EGL_PLATFORM=surfaceless LIBGL_ALWAYS_SOFTWARE=1 FX_DEMO_CLOCK=1

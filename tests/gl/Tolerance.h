@@ -23,9 +23,10 @@ inline ::testing::AssertionResult ObservablySame(const std::vector<float>& fast,
 }
 
 // For EXPECT_TRUE(tolerance::SameUpToDenormals(a, b)): the same floats, where a denormal and a
-// zero count as the same. The GL lets a driver flush a denormal result to zero or keep it, and
-// llvmpipe does either for the same draw from run to run (a debris floor shadow's alpha of
-// 8.3e-39 against 0, in either of two instances drawing the same frame).
+// zero count as the same; what two instances drawing the same frame must give. The GL lets a
+// driver flush a denormal result to zero or keep it, and llvmpipe on many threads does either
+// for the same draw from run to run (a debris floor shadow's alpha of 8.3e-39 against 0, in
+// either instance), once depth-tested draws have run in the frame.
 inline ::testing::AssertionResult SameUpToDenormals(const std::vector<float>& a,
                                                     const std::vector<float>& b)
 {

@@ -3,6 +3,7 @@
 #include "effects/Vimo_Glimmark.h"
 #include "framework/FXBase.h"
 #include "tests/gl/InProcessFrame.h"
+#include "tests/gl/Tolerance.h"
 #include "tools/host/Clip.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ template <class Effect> void RunCase(const Case& c)
         listed += copied->debris.pieceTiles.Exists();
         EXPECT_FALSE(drawn->debris.canvasCopied);
         const std::vector<float> b = Draw(frame, *drawn, f);
-        ASSERT_EQ(a, b) << "frame " << f;
+        ASSERT_TRUE(tolerance::SameUpToDenormals(a, b)) << "frame " << f;
     }
     glDisable(GL_BLEND);
     // Only an 8-bit target without blending takes the copy, and then in every frame.

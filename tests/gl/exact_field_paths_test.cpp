@@ -7,6 +7,7 @@
 #include "tests/gl/FieldPathCases.h"
 #include "tests/gl/InProcessFrame.h"
 #include "tests/gl/PathPair.h"
+#include "tests/gl/Tolerance.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ TEST_P(ExactFieldPaths, SameFieldsAndPixelsAsTheReferenceTaps)
         ASSERT_EQ(Tex(fast->physics.physics.Current()), phys) << "physics field";
         ASSERT_EQ(Tex(fast->physics.velocity.Current()), Tex(reference->physics.velocity.Current()))
             << "velocity field";
-        ASSERT_EQ(out.fast, out.reference) << "output pixels";
+        ASSERT_TRUE(tolerance::SameUpToDenormals(out.fast, out.reference)) << "output pixels";
         for (float v : phys)
             largest = std::max(largest, std::fabs(v));
     }

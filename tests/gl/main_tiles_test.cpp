@@ -226,7 +226,7 @@ TEST_P(MainTiles, StayWithinTheToleranceOfOneQuad)
         most = std::max(most, TilePrograms(*tiled));
         if (!s.programs)
         {
-            ASSERT_EQ(out.fast, out.reference) << "one quad, the same program";
+            ASSERT_TRUE(tolerance::SameUpToDenormals(out.fast, out.reference)) << "one quad, the same program";
             continue;
         }
         mixedFrames += TilePrograms(*tiled) > 1;
@@ -426,7 +426,7 @@ TEST(MainTilesRim, TheTubesNoiseKeepsItsTiles)
             ASSERT_EQ(frame.Frame(*quad, f / 24.0), FF_SUCCESS);
             b = frame.Read();
             tiledFrames += TilePrograms(*tiled) > 0;
-            ASSERT_EQ(a, b) << "frame " << f;
+            ASSERT_TRUE(tolerance::SameUpToDenormals(a, b)) << "frame " << f;
         }
         EXPECT_GT(tiledFrames, 0) << "the tiles were drawn";
         // The tube shows: the last frame is not the same everywhere.

@@ -5,6 +5,7 @@
 #include "tests/gl/HostClockGlimmark.h"
 #include "tests/gl/InProcessFrame.h"
 #include "tests/gl/PathPair.h"
+#include "tests/gl/Tolerance.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,8 @@ void ExpectSameAsOnePass(Path path, const Look* looks, size_t count)
         {
             PathOutputs out;
             ASSERT_TRUE(DrawClipFrameBothWays(frame, *fast, *reference, f, kW, kH, out));
-            EXPECT_EQ(out.fast, out.reference) << "output pixels, frame " << f;
+            EXPECT_TRUE(tolerance::SameUpToDenormals(out.fast, out.reference))
+                << "output pixels, frame " << f;
             ASSERT_TRUE(fast->stab.motionRaw.Exists() && !reference->stab.motionRaw.Exists())
                 << "each instance must run its own history path";
             ASSERT_EQ(fast->stab.stabRaw[0].Exists(), !own) << "the raw motion's draw";

@@ -112,7 +112,7 @@ TEST(PerfPaths, DebrisDrawnFromThePieceBlockMatchesTheStateTargets)
             ASSERT_TRUE(DrawClipFrameBothWays(frame, *block, *textures, f, kW, kH, out));
             const std::vector<float>& a = out.fast;
             const std::vector<float>& b = out.reference;
-            ASSERT_EQ(a, b) << "output pixels, frame " << f;
+            ASSERT_TRUE(tolerance::SameUpToDenormals(a, b)) << "output pixels, frame " << f;
             const std::vector<float> life = Tex(block->debris.Stage(1));
             for (int i = 0; i < kDebrisPieces; ++i)
                 drawn += life[size_t(i) * 4] > 0.0f;
@@ -198,7 +198,7 @@ TEST(PerfPaths, DebrisDrawnOverTileListsMatchesEveryPieceAtEveryPixel)
             ASSERT_TRUE(DrawClipFrameBothWays(frame, *tiled, *every, f, w, h, out));
             const std::vector<float>& a = out.fast;
             const std::vector<float>& b = out.reference;
-            ASSERT_EQ(a, b) << "output pixels, frame " << f;
+            ASSERT_TRUE(tolerance::SameUpToDenormals(a, b)) << "output pixels, frame " << f;
             ASSERT_EQ(frame.Frame(*faint, f / 24.0), FF_SUCCESS);
             const std::vector<float> c = frame.Read();
             ASSERT_EQ(c.size(), b.size());

@@ -6,6 +6,7 @@
 #include "tests/gl/HostClockGlimmark.h"
 #include "tests/gl/InProcessFrame.h"
 #include "tests/gl/PathPair.h"
+#include "tests/gl/Tolerance.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST_P(PhysicsTiles, SameFieldsAndPixelsAsOneQuad)
         ASSERT_EQ(Tex(t.velocity.Current()), Tex(quad->physics.velocity.Current()))
             << "velocity field";
         ASSERT_EQ(Tex(t.displacement), Tex(quad->physics.displacement)) << "displacement";
-        ASSERT_EQ(out.fast, out.reference) << "output pixels";
+        ASSERT_TRUE(tolerance::SameUpToDenormals(out.fast, out.reference)) << "output pixels";
     }
     EXPECT_GT(quiet, 0) << "the flat background leaves the window out";
     EXPECT_GT(active, 0) << "the figure's outline keeps it";

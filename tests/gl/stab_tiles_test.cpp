@@ -6,6 +6,7 @@
 #include "tests/gl/HostClockGlimmark.h"
 #include "tests/gl/InProcessFrame.h"
 #include "tests/gl/PathPair.h"
+#include "tests/gl/Tolerance.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ TEST_P(StabTiles, SameTargetsAndPixelsAsOneQuad)
             << "the pair's other target";
         ASSERT_EQ(Tex(t.history.Current()), Tex(q.history.Current())) << "motion history";
         ASSERT_EQ(Tex(t.motionRaw), Tex(q.motionRaw)) << "raw motion";
-        ASSERT_EQ(out.fast, out.reference) << "output pixels";
+        ASSERT_TRUE(tolerance::SameUpToDenormals(out.fast, out.reference)) << "output pixels";
     }
     // Two frames of whole draws at the start and after each change of what the masks follow.
     EXPECT_GT(stabTiled, kFrames / 2) << "the stabilisation drew in tiles";

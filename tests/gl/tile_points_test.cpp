@@ -5,6 +5,7 @@
 // outside it is dropped).
 #include "effects/Vimo_Glimmark.h"
 #include "tests/gl/InProcessFrame.h"
+#include "tests/gl/Tolerance.h"
 #include "tools/host/Clip.h"
 
 #include <gtest/gtest.h>
@@ -146,7 +147,7 @@ TEST_P(TilePoints, SameBytesAsTrianglesAndNothingPastTheViewport)
         }
         EXPECT_EQ(DrawnOutside(a, c), 0) << "frame " << f;
         const std::vector<float> b = Draw(frame, *quads, f, c);
-        ASSERT_EQ(a, b) << "frame " << f;
+        ASSERT_TRUE(tolerance::SameUpToDenormals(a, b)) << "frame " << f;
     }
     EXPECT_EQ(listed, kFrames) << "the tile lists must be under test";
     EXPECT_EQ(drawnAsPoints, c.points ? kFrames : 0);
