@@ -1,6 +1,7 @@
 // The scaled frame's blit in tiles: the two programs, their uniforms and the two tile draws.
 #include "framework/BlitTiles.h"
 
+#include "framework/MainTiles.h"
 #include "gpu/TileDraw.h"
 #include "gpu/WarmUp.h"
 #include "kit/Scopes.h"
@@ -43,17 +44,10 @@ bool DrawBlitTiles(BlitTileState& b, MainTileState& t, const FrameContext& fc, i
     if (!b.ready || !b.enabled || !t.ready || !t.clearLeftOut || t.across <= 0 || t.down <= 0 ||
         t.width != width || t.height != height || fc.vpW <= 0 || fc.vpH <= 0)
         return false;
-    GLint activeUnit = GL_TEXTURE0, vertexArray = 0, texture = 0, program = 0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    glActiveTexture(GLenum(GL_TEXTURE0 + MainTileState::kMaskUnit));
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-    glBindTexture(GL_TEXTURE_2D, t.mask.texture);
-    glBindVertexArray(t.emptyVertexArray);
+    ProgramScope used(b.blit.id);
+    TileMaskBinding bound(t);
     const bool points = t.points && !t.quads;
 
-    glUseProgram(b.blit.id);
     SetUniform1i(b.blit, "src", 0);
     SetUniform4f(b.blit, "fxView", float(fc.hostViewport[0]), float(fc.hostViewport[1]),
                  float(fc.vpW), float(fc.vpH));
@@ -65,11 +59,6 @@ bool DrawBlitTiles(BlitTileState& b, MainTileState& t, const FrameContext& fc, i
                  b.blackColour[3]);
     SetTileUniforms(b.black, t, fc, width, height, true);
     DrawTiles(b.black, fc.vpW, fc.vpH, kTileSide, points, TileVertices::PerVertex);
-
-    glUseProgram(GLuint(program));
-    glBindVertexArray(GLuint(vertexArray));
-    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
-    glActiveTexture(GLenum(activeUnit));
     b.drewTiles = true;
     return true;
 }

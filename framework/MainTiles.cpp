@@ -138,20 +138,28 @@ void SetTileUniforms(const MainTileState& t, Program& p, unsigned classes)
     SetUniform2f(p, "fxTileStep", t.stepU, t.stepV);
 }
 
-void DrawMainTiles(MainTileState& t, Program& p)
+TileMaskBinding::TileMaskBinding(const MainTileState& t)
 {
-    GLint activeUnit = GL_TEXTURE0, vertexArray = 0, texture = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
     glActiveTexture(GLenum(GL_TEXTURE0 + MainTileState::kMaskUnit));
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     glBindTexture(GL_TEXTURE_2D, t.mask.texture);
     glBindVertexArray(t.emptyVertexArray);
-    t.drewPoints = DrawTiles(p, t.width, t.height, MainTileState::kTileSide, t.points && !t.quads,
-                             TileVertices::PerVertex);
+}
+
+TileMaskBinding::~TileMaskBinding()
+{
     glBindVertexArray(GLuint(vertexArray));
     glBindTexture(GL_TEXTURE_2D, GLuint(texture));
     glActiveTexture(GLenum(activeUnit));
+}
+
+void DrawMainTiles(MainTileState& t, Program& p)
+{
+    TileMaskBinding bound(t);
+    t.drewPoints = DrawTiles(p, t.width, t.height, MainTileState::kTileSide, t.points && !t.quads,
+                             TileVertices::PerVertex);
 }
 
 void WarmUpMainTiles(MainTileState& t, WarmUpKit& kit)

@@ -48,6 +48,21 @@ bool RunMainTiles(MainTileState& t, const FrameContext& fc, const TileInputs& in
 // tiles of each class whose bit is set.
 void SetTileUniforms(const MainTileState& t, Program& p, unsigned classes);
 
+// The frame's tile mask on MainTileState::kMaskUnit and the tiles' empty vertex array bound for
+// the scope's life, for programs whose vertex text reads the mask; the active unit, that unit's
+// texture and the vertex array as they were found afterwards.
+class TileMaskBinding
+{
+public:
+    explicit TileMaskBinding(const MainTileState& t);
+    ~TileMaskBinding();
+    TileMaskBinding(const TileMaskBinding&) = delete;
+    TileMaskBinding& operator=(const TileMaskBinding&) = delete;
+
+private:
+    GLint activeUnit = GL_TEXTURE0, vertexArray = 0, texture = 0;
+};
+
 // Draws the tiles of the classes set on the current program p: each whole tile one point where
 // the driver draws points of a tile's size, else (and the part tiles of the last column and row)
 // two triangles. Restores the vertex array, the texture of the mask unit and the program point

@@ -134,6 +134,31 @@ TEST_P(BlitTiles, WithinOneStepOfTheQuadAndBlackOnlyWhereItIs)
 INSTANTIATE_TEST_SUITE_P(Cases, BlitTiles, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& i) { return i.param.name; });
 
+// Where the main pass draws its clear tiles (here forced; a general program or host state that
+// keeps them does the same) they may hold what that draw wrote, so the blit is the quad.
+TEST(BlitTiles, OneQuadWhereTheClearTilesAreDrawn)
+{
+    const Case& c = kCases[0];
+    InProcessFrame frame;
+    ASSERT_TRUE(frame.Start(c.w, c.h));
+    auto fx = std::make_unique<HostClockGlimmark>();
+    ASSERT_TRUE(fx->FindParam("Render_Scale")->SetValue(3.0f));
+    fx->tiles.drawClear = true;
+    const FFGLViewportStruct vp = frame.Viewport();
+    ASSERT_EQ(fx->InitGL(&vp), FF_SUCCESS);
+    for (int f = 0; f < 6; ++f)
+    {
+        frame.SetInputInTurn(f, ffglhost::RenderClipFrame(f, c.w, c.h).rgba, c.w, c.h);
+        ASSERT_EQ(frame.Frame(*fx, f / 24.0), FF_SUCCESS);
+        ASSERT_EQ(fx->lastFrame.path, 1) << "the frame was scaled";
+        EXPECT_TRUE(fx->lastFrame.tiled) << "frame " << f;
+        EXPECT_FALSE(fx->tiles.clearLeftOut) << "frame " << f;
+        EXPECT_FALSE(fx->blitTiles.drewTiles) << "frame " << f;
+    }
+    fx->DeInitGL();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // The vertex text's choice alone: a source whose main tiles are all clear but one, and a blit of
 // zeros with the black tiles painted. No tile whose bilinear taps read a texel of the marked tile
 // is painted, for every tile marked in turn, at sizes where an output tile starts exactly on a
