@@ -14,9 +14,10 @@ namespace
 {
 constexpr int kTileSide = 64; // host viewport pixels per tile side (kBlitTilesVS)
 
-// The vertex text's uniforms on the current program p.
-void SetTileUniforms(Program& p, const MainTileState& t, const FrameContext& fc, int width,
-                     int height, bool black)
+// One of the two draws with the current program p: its vertex text's uniforms, then the tiles
+// with the mask bound.
+void DrawPass(Program& p, const MainTileState& t, const FrameContext& fc, int width, int height,
+              bool black)
 {
     SetUniform1i(p, "fxTileMask", MainTileState::kMaskUnit);
     SetUniform2f(p, "fxTileStep", float(kTileSide) / float(fc.vpW),
@@ -24,6 +25,8 @@ void SetTileUniforms(Program& p, const MainTileState& t, const FrameContext& fc,
     SetUniform2f(p, "fxSourceSize", float(width), float(height));
     glUniform2i(p.Location("fxSourceTiles"), t.across, t.down);
     SetUniform1i(p, "fxBlack", black ? 1 : 0);
+    TileMaskBinding bound(t);
+    DrawTiles(p, fc.vpW, fc.vpH, kTileSide, t.points && !t.quads, TileVertices::PerVertex);
 }
 } // namespace
 
@@ -45,29 +48,24 @@ bool DrawBlitTiles(BlitTileState& b, MainTileState& t, const FrameContext& fc, i
         t.width != width || t.height != height || fc.vpW <= 0 || fc.vpH <= 0)
         return false;
     ProgramScope used(b.blit.id);
-    TileMaskBinding bound(t);
-    const bool points = t.points && !t.quads;
-
     SetUniform1i(b.blit, "src", 0);
     SetUniform4f(b.blit, "fxView", float(fc.hostViewport[0]), float(fc.hostViewport[1]),
                  float(fc.vpW), float(fc.vpH));
-    SetTileUniforms(b.blit, t, fc, width, height, false);
-    DrawTiles(b.blit, fc.vpW, fc.vpH, kTileSide, points, TileVertices::PerVertex);
+    DrawPass(b.blit, t, fc, width, height, false);
 
     glUseProgram(b.black.id);
     SetUniform4f(b.black, "fxColour", b.blackColour[0], b.blackColour[1], b.blackColour[2],
                  b.blackColour[3]);
-    SetTileUniforms(b.black, t, fc, width, height, true);
-    DrawTiles(b.black, fc.vpW, fc.vpH, kTileSide, points, TileVertices::PerVertex);
+    DrawPass(b.black, t, fc, width, height, true);
     b.drewTiles = true;
     return true;
 }
 
-void WarmUpBlitTiles(BlitTileState& b, WarmUpKit& kit, bool points)
+void WarmUpBlitTiles(BlitTileState& b, WarmUpKit& kit, const WarmSampler& mask, bool points)
 {
     if (!b.ready) return;
-    const WarmSampler blit[2] = {{"src", GL_RGBA8}, {"fxTileMask", GL_RGBA8}};
-    const WarmSampler black[1] = {{"fxTileMask", GL_RGBA8}};
+    const WarmSampler blit[2] = {{"src", GL_RGBA8}, mask};
+    const WarmSampler black[1] = {mask};
     if (ClaimWarmUp(b.blit)) WarmUpDraw(kit, b.blit, blit, 2, {kit.hostFormat}, points);
     if (ClaimWarmUp(b.black)) WarmUpDraw(kit, b.black, black, 1, {kit.hostFormat}, points);
 }

@@ -16,8 +16,10 @@ bool PrepareBlitTiles(BlitTileState& b);
 bool DrawBlitTiles(BlitTileState& b, MainTileState& t, const FrameContext& fc, int width,
                    int height);
 
-// GL set-up: draws both programs once (gpu/WarmUp).
+// GL set-up: draws both programs once (gpu/WarmUp), with `mask` standing in for the main pass's
+// tile mask.
 struct WarmUpKit;
-void WarmUpBlitTiles(BlitTileState& b, WarmUpKit& kit, bool points);
+struct WarmSampler;
+void WarmUpBlitTiles(BlitTileState& b, WarmUpKit& kit, const WarmSampler& mask, bool points);
 
 void ReleaseBlitTiles(BlitTileState& b);

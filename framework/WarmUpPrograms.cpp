@@ -68,6 +68,19 @@ void DrawMain(WarmUpKit& kit, Program& p, WarmSampler* samplers, int n, const Wa
     if (tileMask) DrawTiled(kit, p, samplers, n, *tileMask, points);
 }
 
+// The main pass's tile mask as the vertex texts read it: one texel a tile, made at the first tiled
+// frame's size (the set-up's render scale); the target only grows.
+WarmSampler TileMaskSampler(const FXBase& fx)
+{
+    const FFGLViewportStruct& vp = fx.Viewport();
+    const int w = int(std::min<FFUInt32>(vp.width, 1u << 30));
+    const int h = int(std::min<FFUInt32>(vp.height, 1u << 30));
+    const float scale = ChooseRenderScale(fx.FindParam("Render_Scale"), w, h);
+    const int tile = MainTileState::kTileSide;
+    return {"fxTileMask", GL_RGBA8, WarmSide((RenderSide(w, scale) + tile - 1) / tile),
+            WarmSide((RenderSide(h, scale) + tile - 1) / tile)};
+}
+
 void WarmUpMain(FXBase& fx, WarmUpKit& kit)
 {
     const FFGLViewportStruct& vp = fx.Viewport();
@@ -77,11 +90,7 @@ void WarmUpMain(FXBase& fx, WarmUpKit& kit)
     const bool inertiaPre =
         UsesInertiaTarget(fx.genericInertia, RenderSide(w, scale), RenderSide(h, scale));
     const bool hasStudio = fx.studio.inField && fx.FindParam("Studio_3D");
-    // One texel a tile of the main pass, made at the first tiled frame's size.
-    const int tile = MainTileState::kTileSide;
-    const WarmSampler mask{"fxTileMask", GL_RGBA8,
-                           WarmSide((RenderSide(w, scale) + tile - 1) / tile),
-                           WarmSide((RenderSide(h, scale) + tile - 1) / tile)};
+    const WarmSampler mask = TileMaskSampler(fx);
     const WarmSampler* tileMask = fx.tiles.ready ? &mask : nullptr;
     const bool points = fx.tiles.points && !fx.tiles.quads;
     WarmSampler samplers[20];
@@ -146,7 +155,8 @@ void WarmUpPrograms(FXBase& fx)
     kit.hostFormat = BoundFramebufferFormat();
     WarmUpMain(fx, kit);
     if (fx.tiles.ready) WarmUpMainTiles(fx.tiles, kit);
-    WarmUpBlitTiles(fx.blitTiles, kit, fx.tiles.points && !fx.tiles.quads);
+    if (fx.tiles.ready)
+        WarmUpBlitTiles(fx.blitTiles, kit, TileMaskSampler(fx), fx.tiles.points && !fx.tiles.quads);
     WarmUpBlit(fx, kit);
     if (fx.studio.inField && fx.FindParam("Studio_3D")) WarmUpStudioField(fx.studio, kit);
     const FFGLViewportStruct& vp = fx.Viewport();
