@@ -25,6 +25,7 @@ struct MaskFieldState
     // This frame's tile grid when the blurs were culled, else 0.
     int tilesAcross = 0, tilesDown = 0;
     bool tilePoints = false; // whole tiles drawn as points (asked at GL set-up)
+    bool culledOnce = false; // the culled blurs have drawn since the GL set-up
 };
 
 struct MotionFieldState

@@ -91,8 +91,11 @@ bool CullsThisFrame(MaskFieldState& m, const FrameContext& fc)
         fc.fieldH <= 0)
         return false;
     // A mask of 1 everywhere (kMaskFS's modes other than 0 and 1, as "Scope" "Full Frame" sets):
-    // every tile would draw, so the marks and the depths would be paid for nothing.
-    if (!(fc.maskMode >= -0.5f && fc.maskMode < 1.5f)) return false;
+    // every tile would draw, so the marks and the depths would be paid for nothing. Except once
+    // after the set-up: the first frame draws its fields' programs for the first time anyway, and
+    // a driver that generates code at a program's first draw (and for the blurs' depth test) then
+    // does it there, not when "Scope" turns to "Person" in a show.
+    if (!(fc.maskMode >= -0.5f && fc.maskMode < 1.5f) && m.culledOnce) return false;
     {
         // Host blending left on mixes every draw with what its target holds, which a culled
         // tile would not: no culling then.
@@ -104,6 +107,7 @@ bool CullsThisFrame(MaskFieldState& m, const FrameContext& fc)
     if (!MarkTiles(m, fc, across, down)) return false;
     m.tilesAcross = across;
     m.tilesDown = down;
+    m.culledOnce = true;
     return true;
 }
 } // namespace
@@ -117,6 +121,7 @@ bool PrepareMaskBlurTiles(MaskFieldState& m)
         return false;
     }
     m.tilePoints = DriverDrawsPointsOf(kTileSide);
+    m.culledOnce = false;
     glGenVertexArrays(1, &m.tileVertexArray);
     if (!m.tileVertexArray)
     {

@@ -74,8 +74,10 @@ TEST_P(MaskBlurTiles, SameBitsAsUnculled)
         PathOutputs out;
         ASSERT_TRUE(DrawClipFrameBothWays(frame, *culled, *quad, f, s.w, s.h, out));
         const MaskFieldState& t = culled->mask;
-        // With "Scope" "Full Frame" the mask is 1 everywhere: nothing is marked or culled.
-        ASSERT_EQ(t.tilesAcross * t.tilesDown > 0, Person(s)) << "the culled instance's marks";
+        // With "Scope" "Full Frame" the mask is 1 everywhere: nothing is marked or culled after
+        // the first frame, which draws the culled path once (nothing is left out of it).
+        ASSERT_EQ(t.tilesAcross * t.tilesDown > 0, Person(s) || f == 0)
+            << "the culled instance's marks";
         ASSERT_EQ(quad->mask.tilesAcross, 0);
         const std::vector<float> mask =
             InProcessFrame::ReadTexture(t.tileMask.texture, t.tileMask.width, t.tileMask.height);
